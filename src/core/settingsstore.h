@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <optional>
+
+using SettingsRow = QPair<QString, QString>;  // key, value
+using SettingsRows = QList<SettingsRow>;
+
+inline constexpr const char* kElementsSection = "Elements";
+inline constexpr const char* kAdminSection = "Admin";
+inline constexpr const char* kAdminNameKey = "Name";
+
+// The per-user text store: application -> section -> key -> value.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+
+    // The stored value, or "" when the key or section does not exist.
+    virtual QString readSetting(const QString& section, const QString& key) const = 0;
+    virtual bool writeSetting(const QString& section, const QString& key, const QString& value) = 0;
+    // False when nothing was removed.
+    virtual bool removeSetting(const QString& section, const QString& key) = 0;
+    // All rows of the section in a stable order, or nullopt when the section
+    // is absent or holds no keys.
+    virtual std::optional<SettingsRows> listSettings(const QString& section) const = 0;
+};
+
+// Rows ordered by key code point, like the INI store, so tests see the
+// production order.
+class MemorySettingsStore : public SettingsStore {
+public:
+    QString readSetting(const QString& section, const QString& key) const override;
+    bool writeSetting(const QString& section, const QString& key, const QString& value) override;
+    bool removeSetting(const QString& section, const QString& key) override;
+    std::optional<SettingsRows> listSettings(const QString& section) const override;
+
+private:
+    QMap<QString, QMap<QString, QString>> m_sections;
+};
+
+// QSettings in INI format, user scope, organisation and application both
+// `applicationName` (the base name of the program file).
+class IniSettingsStore : public SettingsStore {
+public:
+    explicit IniSettingsStore(const QString& applicationName);
+    ~IniSettingsStore() override;
+
+    QString readSetting(const QString& section, const QString& key) const override;
+    bool writeSetting(const QString& section, const QString& key, const QString& value) override;
+    bool removeSetting(const QString& section, const QString& key) override;
+    std::optional<SettingsRows> listSettings(const QString& section) const override;
+
+    QString fileName() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

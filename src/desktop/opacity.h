@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+// Window translucency, K in 0..255. Without a compositing window manager it
+// has no visible effect and the window stays opaque.
+class WindowOpacity {
+public:
+    virtual ~WindowOpacity() = default;
+    virtual void setOpacity(QWidget* window, int k) = 0;
+    // End translucency: the window draws fully opaque again.
+    virtual void makeOpaque(QWidget* window) = 0;
+};
+
+class QtWindowOpacity : public WindowOpacity {
+public:
+    void setOpacity(QWidget* window, int k) override;
+    void makeOpaque(QWidget* window) override;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+// A blocking pause, behind an interface so tests do not wait.
+class Pause {
+public:
+    virtual ~Pause() = default;
+    virtual void pause(int milliseconds) = 0;
+};
+
+class SystemPause : public Pause {
+public:
+    void pause(int milliseconds) override;
+};
+
+class FakePause : public Pause {
+public:
+    void pause(int milliseconds) override { totalMilliseconds += milliseconds; ++calls; }
+    int totalMilliseconds = 0;
+    int calls = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+inline constexpr const char* kResultsFileName = "Results.sum";
+inline constexpr qint64 kResultsSizeLimit = 3072000;
+
+// Key 0..100 from the code-page-1251 code sum of a logon name.
+int lineKey(const QString& logonName);
+// The key of the user running the program.
+int currentLineKey();
+
+// Byte-wise scrambling of a cp1251 record (same length).
+QByteArray scrambleLine(const QByteArray& plain, int key);
+QByteArray unscrambleLine(const QByteArray& scrambled, int key);
+
+// "dd.MM.yyyy HH:mm:ss", whatever the system locale.
+QString dateTimeText(const QDateTime& when);
+// Archive path: folder + "/Results" + stamp ("." and ":" -> "_") + ".sum".
+QString archivePath(const QString& folder, const QDateTime& when);
+
+// Plain records; every logical line ends with CR.
+QString buildHeaderRecord(const QString& schoolClass, const QString& surname,
+                          const QString& firstName,
+                          const QDateTime& when = QDateTime::currentDateTime());
+QString buildFinalRecord(int taskTotal, int correct, int grade,
+                         const QDateTime& when = QDateTime::currentDateTime());
+
+// Success, or a Ukrainian description of what went wrong.
+struct RecordsResult {
+    bool ok = true;
+    QString error;
+};
+
+// One physical line (scrambled record + CR LF), appended in one write and
+// flushed to disk; a missing file is created.
+RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key);
+RecordsResult appendRecord(const QString& path, const QString& plainRecord);
+
+// Moves a results file above the size limit into a dated, unscrambled archive.
+// `notify` receives the message to show before it does so. Any failure leaves
+// the results file as it was.
+struct RotationResult {
+    bool rotated = false;
+    QString archivePath;
+    QString error;  // set when a rotation was due but failed
+};
+RotationResult rotateResultsFile(const QString& path, int key,
+                                 const std::function<void(const QString&)>& notify,
+                                 const QDateTime& when = QDateTime::currentDateTime());
+
+// The display text of a results file: every logical line ending with CR.
+struct ReadResult {
+    bool ok = false;
+    QString text;
+    QString error;
+};
+ReadResult readResultsText(const QString& path, int key);
+ReadResult readResultsText(const QString& path);
