@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class SettingsStore;
+
+// The administrator name is kept in the settings store ("Admin"/"Name") only
+// as a salted password hash, never in clear. An empty stored value means "no
+// name", and the sign-in dialog then writes the built-in default again.
+namespace AdminName {
+
+// Write the built-in default (hashed at build time) when the stored value is empty.
+void ensureDefault(SettingsStore& store);
+// True when `typed` is exactly the administrator name (case and spaces count).
+bool matches(const SettingsStore& store, const QString& typed);
+// Store a new name as typed; an empty text is stored as empty.
+bool store(SettingsStore& store, const QString& name);
+
+}  // namespace AdminName
