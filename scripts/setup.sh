@@ -12,7 +12,7 @@ packages=(
   libsodium-dev libchm-dev libchm-bin fp-utils
   fonts-liberation2 fonts-dejavu-core
   xvfb xdotool x11vnc x11-utils imagemagick poppler-utils
-  at-spi2-core python3-pyatspi dbus-x11 libxcb-cursor0
+  at-spi2-core python3-pyatspi dbus-x11 libxcb-cursor0 openbox
 )
 
 missing=()
