@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "catalogue.h"
+
+class QAbstractButton;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Canvas;
+class ElementBox;
+class SelectionEditor;
+class SettingsStore;
+
+// Paints one copy of the background tile: remembers a position (twips) and the
+// image control whose picture it paints; the picture is taken at painting time.
+class fon {
+public:
+    void SetValues(float X1, float Y1, const QLabel* im);
+    // Paints onto the persistent background of `pic`; without a picture nothing.
+    void Execute(Canvas& pic) const;
+
+    float m_X1 = 0.0F;
+    float m_Y1 = 0.0F;
+    const QLabel* m_im = nullptr;
+};
+
+// The element selection window "Вибір елементів": the periodic table of
+// element boxes over the shared catalogue, the bulk commands and the
+// administrator name. It sets Qt::WA_DeleteOnClose itself: closing destroys
+// it, and the next opening builds and loads a new one.
+class Form3 : public QDialog {
+    Q_OBJECT
+public:
+    // Message boxes go through this, so tests read them instead of a modal box.
+    using MessageShower =
+        std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
+
+    // Builds the window and runs formLoad(). `programFolder` holds "DATA~".
+    Form3(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
+          QWidget* parent = nullptr);
+    ~Form3() override;
+
+    // The load sequence; the first failing step ends it silently. Safe to run
+    // again: it rebuilds the background and captions rather than adding to them.
+    void formLoad();
+
+    // Element boxes 0..117 (atomic number - 1); caption symbol, tool tip name,
+    // property "tag" pronunciation, checked = selected.
+    QAbstractButton* Check1(int index) const;
+    QLabel* Label1(int index) const;  // 0..7 groups "I".."VIII", 8..14 periods "1".."7"
+    QLabel* Label2() const;           // "*Лантаноїди"
+    QLabel* Label3() const;           // "**Актиноїди"
+    QLabel* Label4() const;           // "Група"
+    QGroupBox* Frame1() const;        // "Ім'я адміністратора"
+    QLineEdit* Text1() const;         // administrator name field
+    QPushButton* Command1() const;    // default selection
+    QPushButton* Command2() const;    // clear all
+    QPushButton* Command3() const;    // store the administrator name
+    QLabel* Image1() const;           // hidden holder of the background tile
+
+    void setMessageShower(MessageShower shower);
+
+    // Background: one painter per tile, column by column, covering the window.
+    void tileBackground();
+    const std::vector<fon>& tileCommands() const { return m_tileCommands; }
+    qint16 LastCmd() const { return m_lastCmd; }
+    // The persistent background everything at load is drawn onto.
+    const QImage& backgroundImage() const;
+
+    // Event handlers, callable directly.
+    void Check1_Click(int index);
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+
+private:
+    void buildControls();
+    void showBoxState(int index, bool ticked);
+    void showCatalogueTexts();
+    void drawPeriodWord();
+    void drawCellBorders();
+
+    QString m_programFolder;
+    ElementCatalogue& m_catalogue;
+    SettingsStore& m_store;
+    std::unique_ptr<SelectionEditor> m_selection;
+    MessageShower m_showMessage;
+
+    Canvas* m_background = nullptr;
+    std::array<ElementBox*, kElementCount> m_boxes{};
+    std::array<QLabel*, 15> m_label1{};
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_label4 = nullptr;
+    QGroupBox* m_frame1 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QPushButton* m_command3 = nullptr;
+    QLabel* m_image1 = nullptr;
+
+    std::vector<fon> m_tileCommands;
+    qint16 m_lastCmd = 0;
+    float m_tileX = 0.0F;
+    float m_tileY = 0.0F;
+};
