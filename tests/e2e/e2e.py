@@ -1,0 +1,192 @@
+#!/usr/bin/python3
+"""End-to-end scenarios: the whole program, started and used as a pupil or teacher would."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SIGN_IN = "Зареєструйтесь"
+MAIN = "Form1"
+SMALL_SELECTION = "[Elements]\n0=1\n7=1\n10=1\n25=1\n"  # H, O, Na, Fe
+
+
+def sign_in(s, school_class, surname="", first_name=""):
+    s.wait_window(SIGN_IN)
+    time.sleep(0.3)
+    s.screenshot("sign-in")
+    s.type(school_class)
+    if surname or first_name:
+        s.key("Tab")
+        s.type(surname)
+        s.key("Tab")
+        s.type(first_name)
+    s.key("Return")
+
+
+def current_task(s):
+    """(kind, shown text) of the task on screen, read off the window's labels."""
+    labels = s.texts()
+    prompt = next((t for t in labels if t in harness.PROMPTS), None)
+    if prompt is None:
+        return None
+    known = {t for sym, name, _ in s.table for t in (sym, name) if t}
+    shown = [t for t in labels if t in known]
+    if not shown:
+        return None
+    return harness.PROMPTS[prompt], shown[0]
+
+
+def right_answer(s, kind, shown):
+    for symbol, name, pron in s.table:
+        if kind in (1, 3) and symbol == shown:
+            return name if kind == 1 else pron
+        if kind == 2 and name == shown:
+            return symbol
+    raise AssertionError(f"no element shows as {shown!r}")
+
+
+def answer(s, kind, text):
+    # Name and pronunciation tasks switch the program to the Ukrainian layout:
+    # the pupil presses the keys where the Ukrainian letters are.
+    s.type(harness.us_keys_for(text) if kind in (1, 3) else text)
+    s.key("Return")
+
+
+def pupil(s):
+    s.write_settings(SMALL_SELECTION)
+    s.launch()
+    sign_in(s, "7-А", "Петренко", "Олена")
+    s.wait_window(MAIN)
+    first = s.wait_for(lambda: current_task(s), "the first task")
+    time.sleep(1.0)  # let the fade-in finish before the picture
+    s.screenshot("first-task")
+    n = 4
+    wrong_at = {1, 3}  # answered wrongly on purpose
+    task = first
+    for i in range(n):
+        kind, shown = task
+        right = right_answer(s, kind, shown)
+        typed = right + ("х" if kind != 2 else "x") if i in wrong_at else right
+        answer(s, kind, typed)
+        if i == 1:
+            s.screenshot("mid-test")
+        if i < n - 1:
+            previous = shown
+            task = s.wait_for(lambda: (t := current_task(s)) and t[1] != previous and t,
+                              f"task {i + 2}")
+    s.key("Return")  # the Next step after the last task ends the test
+    box = s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
+                     "the end-of-test message")
+    assert box is not None
+    s.screenshot("end-of-test")
+    s.key("Return")
+    time.sleep(0.5)
+    s.screenshot("finished")
+    s.key("alt+F4")
+    assert s.wait_exit() == 0
+
+    results = os.path.join(s.folder, "Results.sum")
+    header, rows = harness.results_csv(s.build_dir, results)
+    assert len(rows) == 1, rows
+    row = dict(zip(header, rows[0]))
+    print(row)
+    values = list(row.values())
+    assert "7-А" in values and "Петренко" in values and "Олена" in values, row
+    expected_correct = n - len(wrong_at)
+    assert str(n) in values and str(expected_correct) in values, row
+    grade = max(1, round(expected_correct * 12 / n))
+    assert str(grade) in values, row
+    text = harness.results_text(s.build_dir, results)
+    assert text.count("\n") == 10, text
+    assert not os.path.exists(os.path.join(s.folder, "DATA~"))
+
+
+def administrator(s):
+    s.write_settings(SMALL_SELECTION)
+    s.launch()
+    sign_in(s, "7391")
+    s.wait_window(MAIN)
+    s.click_name("Параметри")
+    s.wait_window("Вибір елементів")
+    time.sleep(0.5)
+    s.screenshot("selection")
+    s.click_name("Очистити все")
+    s.wait_for(lambda: "Elements" not in s.settings_text() or
+               "=1" not in s.settings_text().split("[Elements]")[-1].split("[")[0],
+               "the selection cleared")
+    s.click_name("He", roles=("check box", "toggle button", "push button"))
+    s.click_name("Fe", roles=("check box", "toggle button", "push button"))
+    s.wait_for(lambda: "1=1" in s.settings_text() and "25=1" in s.settings_text(),
+               "two elements ticked")
+    elements = s.settings_text().split("[Elements]")[-1].split("[")[0]
+    assert sorted(l for l in elements.split("\n") if "=" in l) == ["1=1", "25=1"], elements
+    s.screenshot("selection-two")
+    window = s.window("Вибір елементів")
+    s.key("alt+F4")
+    s.wait_for(lambda: s.window("Вибір елементів") is None, "the selection window closed")
+    assert window is not None
+
+    # A results file of an earlier test, opened in the viewer.
+    sample = os.path.join(s.tmp, "class7.sum")
+    harness.write_results(sample, [
+        harness.header_record("7-А", "Петренко", "Олена", "13.12.2026 09:15:02"),
+        harness.final_record(4, 2, 6, "13.12.2026 09:18:40"),
+    ])
+    s.click_name("Переглянути результати")
+    s.wait_for(lambda: s.window("Вкажіть файл відповідей"), "the open-file dialog")
+    time.sleep(0.5)
+    s.type(sample)
+    s.key("Return")
+    s.wait_window("Відповіді")
+    time.sleep(0.5)
+    s.screenshot("viewer")
+    s.key("Return")
+    s.wait_window(MAIN)
+    s.key("alt+F4")
+    assert s.wait_exit() == 0
+
+
+def cancel(s):
+    leftover = os.path.join(s.folder, "DATA~")
+    with open(leftover, "w") as f:
+        f.write("left from an earlier run\r\n")
+    s.launch()
+    s.wait_window(SIGN_IN)
+    s.screenshot("sign-in")
+    s.key("Escape")
+    assert s.wait_exit() == 0
+    assert not os.path.exists(os.path.join(s.folder, "Results.sum"))
+    assert not os.path.exists(leftover)
+
+
+def incomplete(s):
+    s.write_settings(SMALL_SELECTION)
+    s.launch()
+    sign_in(s, "8-Б")
+    s.wait_for(lambda: s.find("Ви не ввели усіх даних! ", roles=("label",)), "the warning")
+    s.screenshot("warning")
+    s.key("Return")  # Retry
+    s.wait_for(lambda: s.find("Ви не ввели усіх даних! ", roles=("label",)) is None,
+               "the warning closed")
+    s.key("Tab")
+    s.type("Коваль")
+    s.key("Tab")
+    s.type("Іван")
+    s.key("Return")
+    s.wait_window(MAIN)
+    s.wait_for(lambda: current_task(s), "the first task")
+    s.screenshot("test")
+    s.key("alt+F4")
+    assert s.wait_exit() == 0
+    header, rows = harness.results_csv(s.build_dir, os.path.join(s.folder, "Results.sum"))
+    assert len(rows) == 1 and "8-Б" in rows[0] and "Коваль" in rows[0], rows
+
+
+SCENARIOS = {"pupil": pupil, "administrator": administrator, "cancel": cancel,
+             "incomplete": incomplete}
+
+if __name__ == "__main__":
+    sys.exit(harness.main(SCENARIOS))

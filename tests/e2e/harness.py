@@ -1,0 +1,329 @@
+"""Drives the real program on an X server of its own, as a user would.
+
+The program runs on Xvfb with a small window manager, keys and clicks come from
+xdotool, and the window contents are read the way a screen reader reads them:
+through the accessibility bus (AT-SPI).
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+PROMPTS = {
+    "Вкажіть назву елемента": 1,
+    "Вкажіть символ елемента": 2,
+    "Вкажіть вимову символа елемента": 3,
+}
+
+SYMBOLS = (
+    "H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge "
+    "As Se Br Kr Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe Cs Ba *La Ce Pr Nd Pm "
+    "Sm Eu Gd Tb Dy Ho Er Tm Yb Lu Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn Fr Ra **Ac "
+    "Th Pa U Np Pu Am Cm Bk Cf Es Fm Md No Lr Rf Db Sg Bh Hs Mt Ds Rg Uub - Uuq - Uuh - Uuo"
+).split()
+SYMBOLS = ["" if s == "-" else s for s in SYMBOLS]
+
+# The physical keys of a US keyboard that give each Ukrainian letter.
+UK_KEYS = dict(zip("йцукенгшщзхїфівапролджєячсмитьбю'", "qwertyuiop[]asdfghjkl;'zxcvbnm,.`"))
+
+
+def element_table(source_dir):
+    """(symbol as shown, name, pronunciation) by slot index, from the shipped source table."""
+    path = os.path.join(source_dir, "resources", "elements.txt")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    table = []
+    for index, symbol in enumerate(SYMBOLS):
+        line = lines[index] if index < len(lines) else ""
+        name, _, pron = line.partition("/") if "/" in line else ("", "", "")
+        table.append((symbol.lstrip("*"), name, pron))
+    return table
+
+
+def us_keys_for(text):
+    """What to type on a US keyboard so that the Ukrainian layout gives `text`."""
+    out = []
+    for ch in text:
+        low = ch.lower()
+        if low in UK_KEYS:
+            key = UK_KEYS[low]
+            if ch != low:
+                key = {"[": "{", "]": "}", ";": ":", "'": '"', ",": "<", ".": ">"}.get(key, key.upper())
+            out.append(key)
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
+class Session:
+    """One X server with a window manager and an accessibility bus."""
+
+    def __init__(self, name, build_dir, source_dir):
+        self.name = name
+        self.build_dir = build_dir
+        self.source_dir = source_dir
+        self.shots = os.path.join(build_dir, "e2e-screens")
+        os.makedirs(self.shots, exist_ok=True)
+        self.tmp = tempfile.mkdtemp(prefix="chemarin-e2e-")
+        self.folder = os.path.join(self.tmp, "program")
+        self.config = os.path.join(self.tmp, "config")
+        os.makedirs(self.config)
+        self.procs = []
+        self.program = None
+        self.shot_no = 0
+        self.display = self._free_display()
+
+    # --- set-up -------------------------------------------------------------------------------
+
+    @staticmethod
+    def _free_display():
+        n = 60 + os.getpid() % 200
+        while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+            n += 1
+        return f":{n}"
+
+    def install_program(self):
+        """A temporary program folder: the program, its data file and help files."""
+        os.makedirs(self.folder)
+        bin_dir = os.path.join(self.build_dir, "bin")
+        for name in ("chemarin", "DATA.elm", "Chemarin.chm", "puple.chm"):
+            src = os.path.join(bin_dir, name)
+            if os.path.exists(src):
+                shutil.copy2(src, self.folder)
+
+    def write_settings(self, text):
+        """The user's settings file before the program starts."""
+        d = os.path.join(self.config, "chemarin")
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, "chemarin.ini"), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def settings_text(self):
+        path = os.path.join(self.config, "chemarin", "chemarin.ini")
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+
+    def start(self):
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, XDG_CONFIG_HOME=self.config,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        self.env = env
+        self._spawn(["Xvfb", self.display, "-noreset", "-nolisten", "tcp",
+                     "-screen", "0", "1280x1024x24"])
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{self.display[1:]}"):
+                break
+            time.sleep(0.05)
+        self._spawn(["openbox", "--sm-disable"])
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        time.sleep(0.5)
+        os.environ["DISPLAY"] = self.display
+
+    def _spawn(self, args):
+        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        return p
+
+    def launch(self):
+        self.program = subprocess.Popen([os.path.join(self.folder, "chemarin")], env=self.env,
+                                        cwd=self.tmp, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT)
+        return self.program
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- looking ------------------------------------------------------------------------------
+
+    def screenshot(self, what):
+        self.shot_no += 1
+        path = os.path.join(self.shots, f"{self.name}-{self.shot_no:02d}-{what}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            a = desktop.getChildAtIndex(i)
+            try:
+                if a is not None and a.name == "chemarin":
+                    return a
+            except Exception:
+                pass
+        return None
+
+    def nodes(self, role=None):
+        """Every visible accessible of the program as (role name, name, accessible)."""
+        found = []
+
+        def walk(acc, depth):
+            if acc is None or depth > 40:
+                return
+            try:
+                states = acc.getState()
+                if not states.contains(pyatspi.STATE_SHOWING):
+                    return
+                r = acc.getRoleName()
+                if role is None or r == role:
+                    found.append((r, acc.name, acc))
+                for i in range(acc.childCount):
+                    walk(acc.getChildAtIndex(i), depth + 1)
+            except Exception:
+                return
+
+        app = self.app()
+        if app is not None:
+            for i in range(app.childCount):
+                walk(app.getChildAtIndex(i), 0)
+        return found
+
+    def texts(self, role="label"):
+        return [n for _, n, _ in self.nodes(role)]
+
+    def wait_for(self, predicate, what, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.program is not None and self.program.poll() is not None:
+                raise AssertionError(f"the program ended while waiting for {what}")
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.2)
+        self.screenshot("timeout")
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def window(self, title):
+        for r, n, a in self.nodes():
+            if r in ("frame", "dialog", "window", "alert") and n == title:
+                return a
+        return None
+
+    def wait_window(self, title, timeout=30):
+        return self.wait_for(lambda: self.window(title), f"window '{title}'", timeout)
+
+    def find(self, name, roles=("push button", "check box", "toggle button", "label")):
+        for r, n, a in self.nodes():
+            if n == name and r in roles:
+                return a
+        return None
+
+    # --- acting -------------------------------------------------------------------------------
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True)
+
+    def type(self, text):
+        self.xdo("type", "--delay", "40", text)
+
+    def key(self, *keys):
+        self.xdo("key", "--delay", "60", *keys)
+
+    def click(self, acc):
+        ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y = ext.x + ext.width // 2, ext.y + ext.height // 2
+        self.xdo("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.15)
+        self.xdo("click", "1")
+
+    def click_name(self, name, **kw):
+        acc = self.wait_for(lambda: self.find(name, **kw) if kw else self.find(name),
+                            f"control '{name}'")
+        self.click(acc)
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.program.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.screenshot("still-running")
+            raise AssertionError("the program did not end")
+
+
+def results_csv(build_dir, path):
+    """The results file read back by the companion tool, as rows of fields."""
+    import csv
+    import io
+    tool = os.path.join(build_dir, "bin", "chemarin-results")
+    out = subprocess.run([tool, "--csv", path], check=True, capture_output=True, text=True)
+    rows = list(csv.reader(io.StringIO(out.stdout)))
+    return rows[0], rows[1:]
+
+
+def results_text(build_dir, path):
+    tool = os.path.join(build_dir, "bin", "chemarin-results")
+    out = subprocess.run([tool, path], check=True, capture_output=True, text=True)
+    return out.stdout
+
+
+def line_key(logon_name):
+    """The scrambling key of a logon name: its cp1251 code sum, digit-summed down to 100."""
+    s = sum(logon_name.encode("cp1251", errors="replace"))
+    while s > 100:
+        s = sum(int(d) for d in str(s))
+    return s
+
+
+def header_record(school_class, surname, first_name, when):
+    lines = ["_" * 25, "*" * 25, "Клас: " + school_class, f"Учень: {surname} {first_name}",
+             "Тестування розпочато: " + when, "*" * 25]
+    return "".join(l + "\r" for l in lines)
+
+
+def final_record(tasks, correct, grade, when):
+    lines = [f"Кількість завдань: {tasks}", f"Кількість правильних відповідей: {correct}",
+             f"Оцінка: {grade}", "Тестування закінчено: " + when]
+    return "".join(l + "\r" for l in lines)
+
+
+def write_results(path, records):
+    """A results file as the program writes it, under the key of the user running the test."""
+    import pwd
+    key = line_key(pwd.getpwuid(os.geteuid()).pw_name)
+    with open(path, "wb") as f:
+        for record in records:
+            plain = record.encode("cp1251")
+            f.write(bytes(c + key - 255 if c + key > 255 else c + key for c in plain) + b"\r\n")
+
+
+def main(scenarios):
+    """Run one scenario named on the command line; print the plain closing line."""
+    if len(sys.argv) != 4:
+        print("usage: e2e.py SCENARIO BUILD_DIR SOURCE_DIR")
+        return 2
+    name, build_dir, source_dir = sys.argv[1:]
+    session = Session(name, build_dir, source_dir)
+    failed = 0
+    try:
+        session.table = element_table(source_dir)
+        session.install_program()
+        session.start()
+        scenarios[name](session)
+        print(f"e2e {name}: ok")
+    except Exception as e:  # noqa: BLE001 - report every failure as the test's
+        failed = 1
+        session.screenshot("failure")
+        print(f"e2e {name}: FAILED: {e}")
+        if session.program is not None and session.program.poll() is not None:
+            print(session.program.stdout.read().decode(errors="replace"))
+    finally:
+        session.stop()
+    print(f"{1 - failed} passed, {failed} failed")
+    return failed
