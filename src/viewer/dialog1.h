@@ -67,6 +67,5 @@ private:
     QLabel* statusLabel = nullptr;
     QImage m_background;
     ViewerLayoutPx m_layout;
-    bool m_mainHidden = false;
     bool m_closed = false;
 };

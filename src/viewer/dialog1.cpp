@@ -1,0 +1,202 @@
+#include "dialog1.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include "fonts.h"
+#include "gradientpainter.h"
+#include "results.h"
+#include "units.h"
+#include "viewerdialogs.h"
+
+// The picture lives in a static library: its resources must be registered by hand.
+static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
+
+Dialog1::Dialog1(QWidget* mainWindow, QWidget* parent)
+    : Dialog1(mainWindow, ViewerDialogs::current(), parent) {}
+
+Dialog1::Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_mainWindow(mainWindow),
+      m_dialogs(std::move(dialogs)) {
+    initViewerResources();
+    setWindowTitle(QStringLiteral("Відповіді"));
+    // The gradient covers every pixel, so Qt need not clear the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    RichTextBox1 = new QPlainTextEdit(this);
+    RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
+    RichTextBox1->setReadOnly(true);
+    RichTextBox1->setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
+    // Plain text keeps a 3 MB results file quick to load, lay out and scroll.
+    RichTextBox1->setUndoRedoEnabled(false);
+
+    Command1 = new QPushButton(this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setIcon(QIcon(QStringLiteral(":/viewer/printer.png")));
+    Command1->setIconSize(QSize(16, 15));
+    Command1->setToolTip(QStringLiteral("Роздрукувати результати"));
+    Command1->setAutoDefault(true);
+    Command1->setAutoFillBackground(true);
+
+    CancelButton = new QPushButton(QStringLiteral("OK"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(true);
+    CancelButton->setDefault(true);
+    CancelButton->setAutoFillBackground(true);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    statusLabel = new QLabel(QStringLiteral("Відкритий файл результатів"), StatusBar1);
+    StatusBar1->addWidget(statusLabel, 1);
+
+    setTabOrder(RichTextBox1, Command1);
+    setTabOrder(Command1, CancelButton);
+
+    connect(Command1, &QPushButton::clicked, this, &Dialog1::Command1_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
+
+    resize(qRound(twipsToPx(6030)), qRound(twipsToPx(6180)));
+    RichTextBox1->setFocus();
+}
+
+Dialog1::~Dialog1() { finishClose(); }
+
+bool Dialog1::start() {
+    const std::optional<QString> path = m_dialogs->askResultsFile(this);
+    if (!path) {
+        close();
+        return false;
+    }
+    if (!loadResultsFile(*path)) return false;
+    statusLabel->setText(QDir::toNativeSeparators(QFileInfo(*path).absoluteFilePath()));
+    if (m_mainWindow) {
+        m_mainWindow->hide();
+    }
+    showMaximized();
+    raise();
+    activateWindow();
+    return true;
+}
+
+bool Dialog1::loadResultsFile(const QString& path) {
+    const ReadResult read = readResultsText(path);
+    if (!read.ok) {
+        // Before the viewer shows, the box belongs over the window the teacher sees.
+        QWidget* owner = isVisible() ? this : m_mainWindow.data();
+        m_dialogs->critical(owner, QStringLiteral("Chemarin"), read.error);
+        close();
+        return false;
+    }
+    // The records end their lines with a bare CR; the text box breaks lines at LF.
+    QString text = read.text;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    RichTextBox1->setPlainText(text);
+    return true;
+}
+
+void Dialog1::Command1_Click() {
+    const bool hasSelection = RichTextBox1->textCursor().hasSelection();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
+    if (!m_dialogs->askPrinter(this, printer, hasSelection)) return;
+    if (!printer.isValid()) return;
+    printText(printer, printer.printRange() == QPrinter::Selection);
+}
+
+void Dialog1::printText(QPrinter& printer, bool selectionOnly) const {
+    const QTextCursor cursor = RichTextBox1->textCursor();
+    if (selectionOnly && cursor.hasSelection()) {
+        QTextDocument fragment;
+        fragment.setDefaultFont(RichTextBox1->font());
+        QTextCursor(&fragment).insertFragment(cursor.selection());
+        fragment.print(&printer);
+        return;
+    }
+    RichTextBox1->print(&printer);
+}
+
+QString Dialog1::statusText() const { return statusLabel->text(); }
+
+void Dialog1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void Dialog1::Form_Resize() {
+    if (isVisible()) raise();
+
+    // Bands follow the outer height; a frameless window's outer size is its own.
+    const qreal dpr = devicePixelRatioF();
+    const QSize inner = size();
+    const QSize outer = frameGeometry().size().expandedTo(inner);
+    QImage background((QSizeF(inner.expandedTo(QSize(1, 1))) * dpr).toSize(), QImage::Format_RGB32);
+    background.setDevicePixelRatio(dpr);
+    paintGradient(background, pxToTwips(outer.width()), pxToTwips(outer.height()));
+    m_background = background;
+
+    m_layout = viewerLayout(inner.width(), inner.height());
+    RichTextBox1->setGeometry(m_layout.box);
+    CancelButton->setGeometry(m_layout.okButton);
+    Command1->setGeometry(m_layout.printButton);
+    StatusBar1->setGeometry(m_layout.statusBar);
+    blendButton(Command1);
+    blendButton(CancelButton);
+    update();
+}
+
+void Dialog1::blendButton(QPushButton* button) {
+    const QPoint corner = button->pos();
+    const QPoint pixel(qRound(corner.x() * m_background.devicePixelRatio()),
+                       qRound(corner.y() * m_background.devicePixelRatio()));
+    if (!m_background.rect().contains(pixel)) return;
+    const QColor colour = m_background.pixelColor(pixel);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, colour);
+    palette.setColor(QPalette::Window, colour);
+    button->setPalette(palette);
+}
+
+void Dialog1::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), m_background);
+    if (m_layout.line1.dx() > 0) {
+        p.setPen(QColor(128, 128, 128));
+        p.drawLine(m_layout.line1);
+        p.setPen(Qt::white);
+        p.drawLine(m_layout.line2);
+    }
+}
+
+void Dialog1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    finishClose();
+}
+
+void Dialog1::keyPressEvent(QKeyEvent* event) {
+    // Enter anywhere the focused control does not use it means "OK".
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        CancelButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Dialog1::finishClose() {
+    if (m_closed) return;
+    m_closed = true;
+    if (m_mainWindow) m_mainWindow->show();
+    emit closed();
+}
