@@ -60,3 +60,10 @@ struct ReadResult {
 };
 ReadResult readResultsText(const QString& path, int key);
 ReadResult readResultsText(const QString& path);
+
+// The same read-back on bytes already in memory: the cp1251 display text of a
+// results file's content (empty for empty content).
+QByteArray resultsDisplayBytes(const QByteArray& fileContent, int key);
+// The unscrambled archive content for a results file's content: every logical
+// line with its CR, followed by CR LF.
+QByteArray archiveBytes(const QByteArray& fileContent, int key);

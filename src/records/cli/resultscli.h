@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "results.h"
+
+// The command-line companion that lets a teacher print or export results
+// files and their archives outside the program.
+namespace ResultsCli {
+
+// One test as found in a results file. A test left before its end has empty
+// final fields; a final record without a header (an administrator's test)
+// has empty header fields.
+struct TestRow {
+    QString file;
+    QString schoolClass;
+    QString surname;
+    QString firstName;
+    QString start;
+    QString taskTotal;
+    QString correct;
+    QString grade;
+    QString end;
+};
+
+// The display text (every logical line ending with CR) of an archive file,
+// which holds plain text with CR LF after each logical line.
+QByteArray archiveDisplayBytes(const QByteArray& archiveContent);
+// Reads an archive file the way readResultsText reads a results file.
+ReadResult readArchiveText(const QString& path);
+
+// The tests in a display text. The "Учень: " line joins surname and first name
+// with one space; it is split at its first space, because a first name with a
+// space ("Анна Марія") is likelier than a surname with one.
+QList<TestRow> testsFromText(const QString& file, const QString& displayText);
+
+// One field quoted the RFC 4180 way where it needs it.
+QString csvField(const QString& value);
+// The header row and one row per test, each ending with CR LF.
+QString csvText(const QList<TestRow>& rows);
+
+// Runs the command with its arguments (program name excluded); UTF-8 output
+// goes to `out`, messages to `err`. Returns the exit code: 0 done,
+// 1 a file could not be read, 2 wrong usage.
+int run(const QStringList& args, QByteArray& out, QByteArray& err);
+
+QString usageText();
+
+}  // namespace ResultsCli
