@@ -10,8 +10,7 @@ serif=/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf
 # inverted (5 of 8 correct gives 7.5, rounded to the even 8).
 convert -size 360x24 xc:'rgb(255,255,0)' \
     -font "$sans" -pointsize 14 -fill 'rgb(0,0,255)' -gravity center -annotate +0+0 'Оцінка 8' \
-    \( +clone -fill white -colorize 100 -crop 225x24+0+0 +repage \) \
-    -gravity northwest -compose difference -composite \
+    -gravity northwest -region 225x24+0+0 -negate +region \
     -bordercolor 'rgb(128,128,128)' -border 2 \
     -strip "$here/chemarin/indykator.png"
 

@@ -25,8 +25,10 @@ public:
     void clearAll();
     void applyDefault();
 
-    // Ticks boxes from the stored listing. False when the section is absent.
-    bool loadFromStore();
+    // Ticks boxes from the stored listing (value "1" ticks, any other number
+    // unticks). Rows whose key or value is not a number, or whose key is no box,
+    // are skipped and counted in *skipped. False when the section is absent.
+    bool loadFromStore(int* skipped = nullptr);
 
     static bool canBeTicked(int index);
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 #include "datafile.h"
@@ -44,7 +45,7 @@ public:
 
 private:
     struct Impl;
-    Impl* d;
+    std::unique_ptr<Impl> d;
 };
 
 // The state a running test shares between engine and window.
@@ -63,7 +64,9 @@ struct TestState {
     QString resultsFilePath;
     QString startLayoutName;
     QString taskLayoutName;
-    QString answer;  // what the pupil has typed (the captions of Label2)
+    QString answer;      // what the pupil has typed (the captions of Label2)
+    QString shownText;   // the task text on screen (the captions of Label1)
+    QString promptText;  // the prompt on screen (the captions of Label3)
 };
 
 // The front end the engine reports to; the main window implements it. Every
@@ -119,7 +122,9 @@ public:
     // The load steps of the main window except placing labels and the fade.
     LoadReport load(const QString& programFolder);
 
-    // The Next step (also the start-up pass inside load()).
+    // The Next step (also the start-up pass inside load()). With an empty
+    // selection the start-up pass does not end the test; the first Next does,
+    // with grade 1.
     void next();
 
     // One typed character (cp1251 code). Returns false when the key is to be
@@ -141,10 +146,14 @@ public:
     TestState& state() { return m_state; }
 
 private:
+    void ocn(const QString& mark);
+    void endOfTest();
+
     ElementCatalogue& m_catalogue;
     SettingsStore& m_store;
     KeyboardLayouts& m_layouts;
     RandomSource& m_random;
     TestView* m_view = nullptr;
     TestState m_state;
+    bool m_startupPass = false;
 };
