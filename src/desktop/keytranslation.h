@@ -15,18 +15,18 @@ namespace KeyTranslation {
 // letter; `shifted` picks the shifted symbol of a non-letter key.
 QChar characterAt(const QString& layoutName, int x11KeyCode, bool shifted, bool upper);
 
-// The key position that gives `typed` in either layout (0 when none), and
-// whether it is the shifted character of that key.
+// The key position that gives `typed` in `layoutName` (x11KeyCode 0 when
+// none), and whether it is the shifted character of that key.
 struct KeyPosition {
     int x11KeyCode = 0;
     bool shifted = false;
 };
-KeyPosition positionOf(QChar typed);
+KeyPosition positionOf(const QString& layoutName, QChar typed);
 
 // What a key gives in `layoutName`.
 //  x11KeyCode: the native key code, 0 when unknown (synthesised events, input
-//              methods, remote desktops); then `typed` is mapped through the
-//              two tables instead.
+//              methods, remote desktops); then `typed` is looked up in the
+//              other layout's table and moved to the same key of this one.
 //  typed:      the character the system produced for the key.
 //  shift, capsLock: the modifier state; a letter key gives a capital when
 //              exactly one of them is on.
