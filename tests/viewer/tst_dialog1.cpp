@@ -1,0 +1,384 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "dialog1.h"
+#include "fakeviewerdialogs.h"
+#include "results.h"
+
+namespace {
+const QDateTime kStart(QDate(2009, 7, 13), QTime(14, 35, 22));
+const QDateTime kEnd(QDate(2009, 7, 13), QTime(14, 51, 7));
+
+QString header() { return buildHeaderRecord("9-Б", "Петренко", "Олена", kStart); }
+QString finalRecord() { return buildFinalRecord(24, 19, 10, kEnd); }
+
+const QStringList kHeaderLines = {
+    QString(25, '_'),
+    QString(25, '*'),
+    "Клас: 9-Б",
+    "Учень: Петренко Олена",
+    "Тестування розпочато: 13.07.2009 14:35:22",
+    QString(25, '*'),
+};
+const QStringList kFinalLines = {
+    "Кількість завдань: 24",
+    "Кількість правильних відповідей: 19",
+    "Оцінка: 10",
+    "Тестування закінчено: 13.07.2009 14:51:07",
+};
+
+// The lines the text box shows, without the empty one after the last line break.
+QStringList shownLines(const QPlainTextEdit* box) {
+    QStringList lines = box->toPlainText().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+class TestDialog1 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsRecordLines_data();
+    void showsRecordLines();
+    void otherKeyShowsGarbledTextSilently();
+    void startFails_data();
+    void startFails();
+    void startShowsFileAndHidesMainWindow();
+    void closingShowsMainWindow_data();
+    void closingShowsMainWindow();
+    void layoutFollowsSize_data();
+    void layoutFollowsSize();
+    void gradientAndBlendedButtons();
+    void prints_data();
+    void prints();
+
+private:
+    QString writeResults(const QStringList& records, int key);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_main;
+    std::shared_ptr<FakeViewerDialogs> m_dialogs;
+};
+
+void TestDialog1::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+void TestDialog1::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_main = std::make_unique<QWidget>();
+    m_main->show();
+    m_dialogs = std::make_shared<FakeViewerDialogs>();
+}
+
+void TestDialog1::cleanup() {
+    m_main.reset();
+    m_dir.reset();
+}
+
+QString TestDialog1::writeResults(const QStringList& records, int key) {
+    const QString path = m_dir->filePath("Results.sum");
+    for (const QString& record : records) {
+        const RecordsResult written = appendRecord(path, record, key);
+        if (!written.ok) qWarning() << written.error;
+    }
+    return path;
+}
+
+void TestDialog1::showsRecordLines_data() {
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("header and final")
+        << QStringList{header(), finalRecord()} << kHeaderLines + kFinalLines;
+    QTest::newRow("header only") << QStringList{header()} << kHeaderLines;
+    QTest::newRow("two complete tests")
+        << QStringList{header(), finalRecord(), header(), finalRecord()}
+        << kHeaderLines + kFinalLines + kHeaderLines + kFinalLines;
+    QTest::newRow("test left unfinished, then a complete one")
+        << QStringList{header(), header(), finalRecord()}
+        << kHeaderLines + kHeaderLines + kFinalLines;
+}
+
+void TestDialog1::showsRecordLines() {
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, lines);
+    const QString path = writeResults(records, currentLineKey());
+
+    Dialog1 viewer(m_main.get(), m_dialogs);
+    QVERIFY(viewer.loadResultsFile(path));
+    QCOMPARE(shownLines(viewer.richTextBox()), lines);
+    // Every line, the last included, ends with a line break and nothing else follows.
+    QVERIFY(viewer.richTextBox()->toPlainText().endsWith(lines.last() + '\n'));
+    QVERIFY(!viewer.richTextBox()->toPlainText().contains('\r'));
+    QVERIFY(m_dialogs->messageTexts.isEmpty());
+}
+
+void TestDialog1::otherKeyShowsGarbledTextSilently() {
+    const int key = currentLineKey();
+    const QString path = writeResults({header(), finalRecord()}, (key + 50) % 101);
+
+    Dialog1 viewer(m_main.get(), m_dialogs);
+    QVERIFY(viewer.loadResultsFile(path));
+    const QString shown = viewer.richTextBox()->toPlainText();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(!shown.contains("Клас: 9-Б"));
+    QVERIFY(!shown.contains("Оцінка: 10"));
+    QVERIFY(m_dialogs->messageTexts.isEmpty());
+}
+
+void TestDialog1::startFails_data() {
+    QTest::addColumn<QString>("file");  // empty: the file dialog is cancelled
+    QTest::addColumn<bool>("message");
+    QTest::newRow("file dialog cancelled") << QString() << false;
+    QTest::newRow("empty results file")
+        << qEnvironmentVariable("CHEMARIN_TEST_DATA") + "/viewer/empty.sum" << true;
+    QTest::newRow("file gone since it was chosen") << QString("missing.sum") << true;
+}
+
+void TestDialog1::startFails() {
+    QFETCH(QString, file);
+    QFETCH(bool, message);
+    if (!file.isEmpty()) {
+        m_dialogs->nextFile = QFileInfo(file).isAbsolute() ? file : m_dir->filePath(file);
+        if (message && file.endsWith("empty.sum")) QVERIFY(QFileInfo::exists(file));
+    }
+
+    // As the main window does it: a new viewer per click, deleted when it closes.
+    QPointer<Dialog1> viewer = new Dialog1(m_main.get(), m_dialogs);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    QSignalSpy closed(viewer.data(), &Dialog1::closed);
+    m_main->hide();  // whatever state it was in, closing the viewer shows it
+
+    QVERIFY(!viewer->start());
+    QCOMPARE(m_dialogs->fileAsks, 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(m_main->isVisible());
+    if (message) {
+        QCOMPARE(m_dialogs->messageTitles, QStringList{"Chemarin"});
+        QVERIFY(!m_dialogs->messageTexts.first().trimmed().isEmpty());
+    } else {
+        QVERIFY(m_dialogs->messageTexts.isEmpty());
+    }
+    QVERIFY(!viewer->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(viewer.isNull());
+}
+
+void TestDialog1::startShowsFileAndHidesMainWindow() {
+    const QString path = writeResults({header(), finalRecord()}, currentLineKey());
+    m_dialogs->nextFile = path;
+
+    Dialog1 viewer(m_main.get(), m_dialogs);
+    QCOMPARE(viewer.statusText(), QString("Відкритий файл результатів"));
+    QCOMPARE(viewer.windowTitle(), QString("Відповіді"));
+    QVERIFY(viewer.windowFlags() & Qt::FramelessWindowHint);
+
+    QVERIFY(viewer.start());
+    QCOMPARE(viewer.statusText(), QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    QVERIFY(viewer.isVisible());
+    QVERIFY(viewer.windowState() & Qt::WindowMaximized);
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(shownLines(viewer.richTextBox()), kHeaderLines + kFinalLines);
+    QVERIFY(viewer.richTextBox()->isReadOnly());
+    QCOMPARE(viewer.printButton()->toolTip(), QString("Роздрукувати результати"));
+    QVERIFY(!viewer.printButton()->icon().isNull());
+    QCOMPARE(viewer.okButton()->text(), QString("OK"));
+    QVERIFY(viewer.okButton()->isDefault());
+}
+
+void TestDialog1::closingShowsMainWindow_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK clicked") << "click";
+    QTest::newRow("Enter in the text box") << "enter-text";
+    QTest::newRow("Enter on the OK button") << "enter-ok";
+    QTest::newRow("closed by the window system") << "close";
+    QTest::newRow("destroyed without closing") << "delete";
+}
+
+void TestDialog1::closingShowsMainWindow() {
+    QFETCH(QString, how);
+    m_dialogs->nextFile = writeResults({header()}, currentLineKey());
+
+    auto viewer = std::make_unique<Dialog1>(m_main.get(), m_dialogs);
+    QSignalSpy closed(viewer.get(), &Dialog1::closed);
+    QVERIFY(viewer->start());
+    QVERIFY(!m_main->isVisible());
+
+    if (how == "click") {
+        QTest::mouseClick(viewer->okButton(), Qt::LeftButton);
+    } else if (how == "enter-text") {
+        viewer->richTextBox()->setFocus();
+        QTest::keyClick(viewer->richTextBox(), Qt::Key_Return);
+    } else if (how == "enter-ok") {
+        viewer->okButton()->setFocus();
+        QTest::keyClick(viewer->okButton(), Qt::Key_Enter);
+    } else if (how == "close") {
+        QVERIFY(viewer->close());
+    } else {
+        viewer.reset();
+    }
+    if (viewer) QVERIFY(!viewer->isVisible());
+    QVERIFY(m_main->isVisible());
+    if (viewer) QCOMPARE(closed.count(), 1);
+}
+
+void TestDialog1::layoutFollowsSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design size 6030 x 6180 twips") << QSize(402, 412);
+    QTest::newRow("full screen") << QSize(1280, 1024);
+    QTest::newRow("odd size") << QSize(777, 555);
+    QTest::newRow("narrower than the buttons") << QSize(100, 300);
+    QTest::newRow("smaller than the margins") << QSize(12, 40);
+}
+
+void TestDialog1::layoutFollowsSize() {
+    QFETCH(QSize, size);
+    Dialog1 viewer(m_main.get(), m_dialogs);
+    viewer.show();
+    viewer.resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QCOMPARE(viewer.size(), size);
+
+    // Margins of 120 twips (8 px) left and top and on the right; 1125 twips below.
+    const QRect box = viewer.richTextBox()->geometry();
+    QCOMPARE(box.topLeft(), QPoint(8, 8));
+    QCOMPARE(box.width(), std::max(0, size.width() - 16));
+    QCOMPARE(box.height(), std::max(0, size.height() - 75));
+
+    const QRect ok = viewer.okButton()->geometry();
+    const QRect print = viewer.printButton()->geometry();
+    QCOMPARE(ok.size(), QSize(81, 25));
+    QCOMPARE(print.size(), QSize(41, 25));
+    QCOMPARE(ok.top(), box.height() + 23);
+    QCOMPARE(print.top(), ok.top());
+    if (box.width() >= ok.width() + print.width() + 7) {
+        QCOMPARE(ok.left() + ok.width(), box.left() + box.width());  // right-aligned under the box
+        QCOMPARE(print.left(), ok.left() - 48);
+    } else {
+        QVERIFY(ok.left() >= 0);  // nothing pushed off the left edge
+        QVERIFY(print.left() >= 0);
+    }
+
+    const ViewerLayoutPx& l = viewer.layoutPx();
+    QCOMPARE(l.line1, QLine(8, box.height() + 15, 8 + box.width(), box.height() + 15));
+    QCOMPARE(l.line2, QLine(8, box.height() + 16, 8 + box.width(), box.height() + 16));
+    QCOMPARE(l.statusBar.bottom(), size.height() - 1);
+    QCOMPARE(l.statusBar.width(), size.width());
+    QVERIFY(l.statusBar.top() >= 0);
+}
+
+void TestDialog1::gradientAndBlendedButtons() {
+    Dialog1 viewer(m_main.get(), m_dialogs);
+    viewer.show();
+    viewer.resize(800, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+
+    const QImage& bg = viewer.backgroundImage();
+    QCOMPARE(bg.pixelColor(0, 0), QColor(0, 100, 255));
+    QCOMPARE(bg.pixelColor(799, 0), QColor(0, 100, 255));
+    const QColor low = bg.pixelColor(0, 599);
+    QVERIFY(low.green() > 240 && low.blue() < 115);
+    for (QPushButton* button : {viewer.printButton(), viewer.okButton()}) {
+        const QColor corner = bg.pixelColor(button->pos() * bg.devicePixelRatio());
+        QCOMPARE(button->palette().color(QPalette::Button), corner);
+    }
+
+    // The etched pair sits on the painted window: grey over white.
+    const QImage shot = viewer.grab().toImage();
+    const ViewerLayoutPx& l = viewer.layoutPx();
+    const QPoint mid1((l.line1.x1() + l.line1.x2()) / 2, l.line1.y1());
+    const QPoint mid2((l.line2.x1() + l.line2.x2()) / 2, l.line2.y1());
+    const qreal dpr = shot.devicePixelRatio();
+    QCOMPARE(shot.pixelColor(mid1 * dpr), QColor(128, 128, 128));
+    QCOMPARE(shot.pixelColor(mid2 * dpr), QColor(Qt::white));
+}
+
+enum class PrintWay { Direct, Dialog, DialogCancelled };
+
+void TestDialog1::prints_data() {
+    QTest::addColumn<int>("way");
+    QTest::addColumn<bool>("select");  // lines "Клас: …" and "Учень: …"
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList all = {"Клас: 9-Б", "Учень: Петренко Олена", "Кількість завдань: 24",
+                             "Оцінка: 10"};
+    const QStringList selected = {"Клас: 9-Б", "Учень: Петренко Олена"};
+    const QStringList outside = {"Тестування розпочато", "Кількість завдань", "Оцінка"};
+    QTest::newRow("whole text") << int(PrintWay::Direct) << false << all << QStringList();
+    QTest::newRow("selection only") << int(PrintWay::Direct) << true << selected << outside;
+    QTest::newRow("print button, no selection")
+        << int(PrintWay::Dialog) << false << all << QStringList();
+    QTest::newRow("print button with a selection")
+        << int(PrintWay::Dialog) << true << selected << outside;
+    QTest::newRow("print dialog cancelled")
+        << int(PrintWay::DialogCancelled) << true << QStringList() << QStringList();
+}
+
+void TestDialog1::prints() {
+    QFETCH(int, way);
+    QFETCH(bool, select);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    const QString path = writeResults({header(), finalRecord()}, currentLineKey());
+    Dialog1 viewer(m_main.get(), m_dialogs);
+    QVERIFY(viewer.loadResultsFile(path));
+    QPlainTextEdit* box = viewer.richTextBox();
+    if (select) {
+        QTextCursor cursor(box->document()->findBlockByNumber(2));
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
+    }
+
+    const QString pdf = m_dir->filePath("printed.pdf");
+    if (way == int(PrintWay::Direct)) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        viewer.printText(printer, select);
+    } else {
+        m_dialogs->acceptPrint = way == int(PrintWay::Dialog);
+        m_dialogs->printPdfPath = pdf;
+        QTest::mouseClick(viewer.printButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs->printAsks, 1);
+        QCOMPARE(m_dialogs->offeredSelection, select);
+        QCOMPARE(m_dialogs->presetRange, select ? QPrinter::Selection : QPrinter::AllPages);
+    }
+
+    if (way == int(PrintWay::DialogCancelled)) {
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(m_dialogs->messageTexts.isEmpty());
+        return;
+    }
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.isEmpty(), "pdftotext found no text");
+    for (const QString& line : present) QVERIFY2(text.contains(line), qPrintable(line));
+    for (const QString& line : absent) QVERIFY2(!text.contains(line), qPrintable(line));
+}
+
+QTEST_MAIN(TestDialog1)
+#include "tst_dialog1.moc"
