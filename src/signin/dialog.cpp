@@ -1,0 +1,215 @@
+#include "dialog.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "adminname.h"
+#include "fonts.h"
+#include "helpviewer.h"
+#include "messageboxes.h"
+#include "opacity.h"
+#include "pause.h"
+#include "results.h"
+#include "units.h"
+
+namespace {
+
+constexpr int kOpacity = 220;
+constexpr int kPauseBeforeRecordMs = 1000;
+constexpr int kMainHelp = 1;
+const QColor kBackground(192, 255, 255);
+
+int px(int twips)
+{
+    return qRound(twipsToPx(twips));
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+}  // namespace
+
+Dialog::Dialog(const QString& programFolder, Services services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      m_services(services),
+      m_resultsPath(QDir(programFolder).filePath(QLatin1String(kResultsFileName)))
+{
+    setWindowTitle(QStringLiteral("Зареєструйтесь"));
+    setFixedSize(px(6030), px(3195));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::Button, kBackground);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
+
+    buildControls();
+
+    m_services.opacity.setOpacity(this, kOpacity);
+    AdminName::ensureDefault(m_services.store);
+}
+
+Dialog::~Dialog() = default;
+
+void Dialog::buildControls()
+{
+    // Created in tab order: the three fields, OK, cancel, help.
+    const auto makeField = [this](int top) {
+        auto* field = new QLineEdit(this);
+        field->setGeometry(twipsRect(2760, top, 3015, 285));
+        field->installEventFilter(this);
+        return field;
+    };
+    m_text1 = makeField(360);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text2 = makeField(960);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text3 = makeField(1560);
+    m_text3->setObjectName(QStringLiteral("Text3"));
+
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setGeometry(twipsRect(3240, 2520, 1215, 375));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &Dialog::OKButton_Click);
+
+    m_cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_cancelButton->setGeometry(twipsRect(4680, 2520, 1215, 375));
+    m_cancelButton->setAutoDefault(false);
+    connect(m_cancelButton, &QPushButton::clicked, this, &Dialog::CancelButton_Click);
+
+    m_command1 = new QPushButton(this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(twipsRect(120, 2520, 495, 375));
+    m_command1->setIcon(QIcon(QStringLiteral(":/signin/help.png")));
+    m_command1->setIconSize(QSize(16, 16));
+    m_command1->setToolTip(QStringLiteral("Довідка"));
+    m_command1->setAutoDefault(false);
+    connect(m_command1, &QPushButton::clicked, this, &Dialog::Command1_Click);
+
+    // The labels' right edges line up at 2535 twips, beside their fields.
+    const auto makeLabel = [this](const QString& text, int left, int top, int width) {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int right = px(left + width);
+        const int w = std::max(px(width), label->sizeHint().width());
+        label->setGeometry(right - w, px(top), w, std::max(px(195), label->sizeHint().height()));
+        return label;
+    };
+    makeLabel(QStringLiteral("Клас"), 2160, 405, 375)->setObjectName(QStringLiteral("Label1"));
+    makeLabel(QStringLiteral("Прізвище"), 1800, 1005, 735)->setObjectName(QStringLiteral("Label2"));
+    makeLabel(QStringLiteral("Ім'я"), 2250, 1605, 285)->setObjectName(QStringLiteral("Label3"));
+
+    m_image1 = new QLabel(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setGeometry(twipsRect(45, 120, 1680, 2055));
+    m_image1->setScaledContents(true);
+    m_image1->setPixmap(QPixmap(QStringLiteral(":/signin/banner.png")));
+
+    m_text1->setFocus();
+}
+
+void Dialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // The etched separator above the buttons: a grey line with a white one under it.
+    QPainter p(this);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(px(120), px(2280), px(5880), px(2280));
+    p.setPen(Qt::white);
+    p.drawLine(px(120), px(2280) + 1, px(5880), px(2280) + 1);
+}
+
+void Dialog::OKButton_Click()
+{
+    if (AdminName::matches(m_services.store, m_text1->text())) {
+        // The other two fields do not matter, and nothing is recorded.
+        hide();
+        emit administratorSignedIn();
+        return;
+    }
+    // Only truly empty text is missing: a field of spaces counts as filled.
+    if (m_text1->text().isEmpty() || m_text2->text().isEmpty() || m_text3->text().isEmpty()) {
+        const auto answer = m_services.messages.show(
+            this, QMessageBox::Warning, QStringLiteral("Елементи"),
+            QStringLiteral("Ви не ввели усіх даних! "), QMessageBox::Retry | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) emit quitRequested();
+        return;
+    }
+    signInAsPupil();
+}
+
+void Dialog::signInAsPupil()
+{
+    m_services.help.closeAll();
+    m_services.pause.pause(kPauseBeforeRecordMs);
+
+    const int key = currentLineKey();
+    // A failed rotation leaves the results file as it was; the header record still goes in.
+    rotateResultsFile(m_resultsPath, key, [this](const QString& message) {
+        m_services.messages.show(this, QMessageBox::Information, QStringLiteral("Chemarin"),
+                                 message, QMessageBox::Ok);
+    });
+    const RecordsResult written = appendRecord(
+        m_resultsPath, buildHeaderRecord(m_text1->text(), m_text2->text(), m_text3->text()), key);
+    if (!written.ok) {
+        // The test still runs, but the pupil must know that its start was not recorded.
+        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
+                                 written.error, QMessageBox::Ok);
+    }
+
+    hide();
+    emit pupilSignedIn();
+}
+
+void Dialog::CancelButton_Click()
+{
+    emit cancelled();
+}
+
+void Dialog::Command1_Click()
+{
+    emit helpRequested(kMainHelp);
+}
+
+void Dialog::reject()
+{
+    CancelButton_Click();
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
+            Command1_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Dialog::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && !event->isAutoRepeat()) {
+        Command1_Click();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void Dialog::closeEvent(QCloseEvent* event)
+{
+    // The title bar and Alt+F4 offer no way out: only OK and "Відмінити" leave.
+    event->ignore();
+}

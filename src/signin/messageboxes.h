@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Modal message boxes, behind an interface so tests answer them in advance.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
+                                             const QString& title, const QString& text,
+                                             QMessageBox::StandardButtons buttons) = 0;
+};
+
+class QtMessageBoxes : public MessageBoxes {
+public:
+    QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text,
+                                     QMessageBox::StandardButtons buttons) override;
+};
+
+// Records every box; answers with the queued answers in order, then with the
+// lowest-valued button of the box (Ok; Retry before Cancel).
+class FakeMessageBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    QMessageBox::StandardButton show(QWidget*, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text,
+                                     QMessageBox::StandardButtons buttons) override
+    {
+        shown.append(Shown{icon, title, text, buttons});
+        if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
+        for (unsigned bit = 1; bit != 0; bit <<= 1) {
+            if (buttons.toInt() & bit) return static_cast<QMessageBox::StandardButton>(bit);
+        }
+        return QMessageBox::NoButton;
+    }
+
+    QList<QMessageBox::StandardButton> nextAnswers;
+    QList<Shown> shown;
+};

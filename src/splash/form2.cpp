@@ -1,0 +1,119 @@
+#include "form2.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include "fonts.h"
+#include "gradientpainter.h"
+#include "opacity.h"
+#include "units.h"
+
+namespace {
+constexpr int kTimer2IntervalMs = 5;
+constexpr int kSplashBlueBase = 140;
+}  // namespace
+
+Form2::Form2(WindowOpacity& opacity, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_opacity(opacity),
+      m_splashText(QStringLiteral("Завантаження ..."))
+{
+    setWindowTitle(QStringLiteral("Chemarin"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 255));
+    setPalette(pal);
+    setAutoFillBackground(false);
+    setFont(designFont(QStringLiteral("Times New Roman"), 70, true));
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_cursorOverridden = true;
+    ppp(m_fade.level());
+
+    m_timer2.setInterval(kTimer2IntervalMs);
+    connect(&m_timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
+    m_timer2.start();
+}
+
+Form2::~Form2()
+{
+    restoreCursor();
+}
+
+void Form2::ppp(int k)
+{
+    m_opacity.setOpacity(this, k);
+
+    const QFontMetrics fm(font());
+    const QSize textSize(fm.horizontalAdvance(m_splashText), fm.height());
+    if (size() != textSize || mask().isEmpty()) {
+        resize(textSize);
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addText(0, fm.ascent(), font(), m_splashText);
+        QBitmap shape(textSize);
+        shape.fill(Qt::color0);
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillPath(path, Qt::color1);
+        p.end();
+        setMask(shape);
+    }
+
+    // Centre on the screen every time: the screen may have changed size meanwhile.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = s->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+void Form2::Timer2_Timer()
+{
+    switch (m_fade.tick()) {
+    case SplashFade::Step::Paint:
+        update();
+        ppp(m_fade.level());
+        break;
+    case SplashFade::Step::Turn:
+        break;
+    case SplashFade::Step::Finish:
+        m_timer2.stop();
+        hide();
+        emit finished();
+        close();
+        break;
+    }
+}
+
+void Form2::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    raise();
+    m_gradientImage = QImage(size(), QImage::Format_RGB32);
+    m_gradientImage.fill(QColor(0, 0, 255));
+    paintGradient(m_gradientImage, pxToTwips(width()), pxToTwips(height()), kSplashBlueBase);
+}
+
+void Form2::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_gradientImage);
+}
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    m_timer2.stop();
+    restoreCursor();
+    event->accept();
+}
+
+void Form2::restoreCursor()
+{
+    if (!m_cursorOverridden) return;
+    m_cursorOverridden = false;
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "splashfade.h"
+
+class WindowOpacity;
+
+// The splash window: the word "Завантаження ..." in large letters filled with a
+// blue-to-green gradient, the window shaped to the letters, fading in and out.
+// Timer2 runs from construction. At the end it emits finished() (the main window
+// is shown then) and closes.
+class Form2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form2(WindowOpacity& opacity, QWidget* parent = nullptr);
+    ~Form2() override;
+
+    // One tick of Timer2; public so that tests can step the fade without waiting.
+    void Timer2_Timer();
+
+    // Apply opacity `k`, size the window to the text and shape it, centre it.
+    void ppp(int k);
+
+    int fadeLevel() const { return m_fade.level(); }
+    bool fadingOut() const { return m_fade.fadingOut(); }
+    const QString& splashText() const { return m_splashText; }
+    const QImage& gradientImage() const { return m_gradientImage; }
+    QTimer& timer2() { return m_timer2; }
+
+signals:
+    void finished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void restoreCursor();
+
+    WindowOpacity& m_opacity;
+    SplashFade m_fade;
+    QString m_splashText;
+    QImage m_gradientImage;
+    QTimer m_timer2;
+    bool m_cursorOverridden = false;
+};

@@ -1,0 +1,195 @@
+#include <QApplication>
+#include <QBitmap>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "form2.h"
+#include "opacity.h"
+#include "splashfade.h"
+
+namespace {
+
+class RecordingOpacity : public WindowOpacity {
+public:
+    void setOpacity(QWidget*, int k) override { levels << k; }
+    void makeOpaque(QWidget*) override { ++opaqueCalls; }
+    QList<int> levels;
+    int opaqueCalls = 0;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SplashFade::Step)
+
+class TestSplash : public QObject {
+    Q_OBJECT
+private slots:
+    void fadeTick_data();
+    void fadeTick();
+    void fadeWholeRunPaintsEveryLevelOnceEachWay();
+    void splashStepsToTheEndAndHandsOver();
+    void splashIsShapedToItsTextAndCentred();
+    void gradientRunsFromBlueToGreen();
+    void closingEarlyRestoresTheCursor();
+};
+
+void TestSplash::fadeTick_data()
+{
+    QTest::addColumn<int>("tickNumber");
+    QTest::addColumn<SplashFade::Step>("step");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("fadingOut");
+
+    QTest::newRow("first fade-in tick") << 1 << SplashFade::Step::Paint << 3 << false;
+    QTest::newRow("last fade-in tick at full opacity") << 85 << SplashFade::Step::Paint << 255 << false;
+    QTest::newRow("turn at 258 paints nothing") << 86 << SplashFade::Step::Turn << 258 << true;
+    QTest::newRow("first fade-out tick back at 255") << 87 << SplashFade::Step::Paint << 255 << true;
+    QTest::newRow("last painted fade-out level 51") << 155 << SplashFade::Step::Paint << 51 << true;
+    QTest::newRow("end on tick 156 at 48") << 156 << SplashFade::Step::Finish << 48 << true;
+    QTest::newRow("ticks after the end change nothing") << 200 << SplashFade::Step::Finish << 48 << true;
+}
+
+void TestSplash::fadeTick()
+{
+    QFETCH(int, tickNumber);
+    QFETCH(SplashFade::Step, step);
+    QFETCH(int, level);
+    QFETCH(bool, fadingOut);
+
+    SplashFade fade;
+    SplashFade::Step last = SplashFade::Step::Paint;
+    for (int i = 0; i < tickNumber; ++i) last = fade.tick();
+    QCOMPARE(last, step);
+    QCOMPARE(fade.level(), level);
+    QCOMPARE(fade.fadingOut(), fadingOut);
+}
+
+void TestSplash::fadeWholeRunPaintsEveryLevelOnceEachWay()
+{
+    SplashFade fade;
+    QList<int> in, out;
+    int ticks = 0;
+    while (!fade.finished()) {
+        const SplashFade::Step step = fade.tick();
+        ++ticks;
+        QVERIFY2(ticks <= 1000, "the fade never ends");
+        if (step == SplashFade::Step::Paint) (fade.fadingOut() ? out : in) << fade.level();
+    }
+    QCOMPARE(ticks, 156);
+    QCOMPARE(in.size(), 85);
+    QCOMPARE(out.size(), 69);
+    for (int i = 0; i < in.size(); ++i) QCOMPARE(in[i], 3 * (i + 1));
+    for (int i = 0; i < out.size(); ++i) QCOMPARE(out[i], 255 - 3 * i);
+}
+
+void TestSplash::splashStepsToTheEndAndHandsOver()
+{
+    RecordingOpacity opacity;
+    Form2 splash(opacity);
+    splash.timer2().stop();
+    QSignalSpy finished(&splash, &Form2::finished);
+    splash.show();
+
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCOMPARE(opacity.levels, QList<int>{0});  // loaded invisible
+
+    for (int i = 1; i < 156; ++i) {
+        splash.Timer2_Timer();
+        QVERIFY2(finished.isEmpty(), qPrintable(QStringLiteral("finished on tick %1").arg(i)));
+        QVERIFY(splash.isVisible());
+    }
+    QVERIFY(QApplication::overrideCursor());
+
+    bool visibleWhenFinished = true;
+    connect(&splash, &Form2::finished, this,
+            [&] { visibleWhenFinished = splash.isVisible(); });
+    splash.Timer2_Timer();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY2(!visibleWhenFinished, "the splash hides before the main window is shown");
+    QVERIFY(!splash.isVisible());
+    QVERIFY(!splash.timer2().isActive());
+    QVERIFY2(!QApplication::overrideCursor(), "the pointer is the arrow again after the splash");
+
+    // 1 level at load + 85 up + 69 down; never above 255, never below 51 once painting.
+    QCOMPARE(opacity.levels.size(), 1 + 85 + 69);
+    for (int i = 1; i < opacity.levels.size(); ++i) {
+        QVERIFY(opacity.levels[i] <= 255);
+        QVERIFY(opacity.levels[i] >= 3);
+    }
+    QCOMPARE(*std::min_element(opacity.levels.begin() + 86, opacity.levels.end()), 51);
+}
+
+void TestSplash::splashIsShapedToItsTextAndCentred()
+{
+    RecordingOpacity opacity;
+    Form2 splash(opacity);
+    splash.timer2().stop();
+    splash.show();
+    splash.Timer2_Timer();
+
+    const QFontMetrics fm(splash.font());
+    QCOMPARE(splash.splashText(), QStringLiteral("Завантаження ..."));
+    QVERIFY2(splash.font().pointSizeF() == 70.0 && splash.font().bold(), "70 pt bold");
+    QCOMPARE(splash.size(), QSize(fm.horizontalAdvance(splash.splashText()), fm.height()));
+
+    const QRegion shape = splash.mask();
+    QVERIFY(!shape.isEmpty());
+    QVERIFY(splash.rect().contains(shape.boundingRect()));
+    // The gap of the space between the word and the dots is see-through.
+    const int spaceX = fm.horizontalAdvance(QStringLiteral("Завантаження"))
+                       + fm.horizontalAdvance(QLatin1Char(' ')) / 2;
+    for (int y = 0; y < splash.height(); ++y) QVERIFY(!shape.contains(QPoint(spaceX, y)));
+    // The stem of the first letter is solid.
+    const int stemY = fm.ascent() - fm.capHeight() / 2;
+    bool solid = false;
+    for (int x = 0; x < fm.horizontalAdvance(QStringLiteral("З")); ++x)
+        solid = solid || shape.contains(QPoint(x, stemY));
+    QVERIFY(solid);
+    // Nothing fills more than the glyphs: far less than the whole rectangle.
+    qint64 area = 0;
+    for (const QRect& r : shape) area += qint64(r.width()) * r.height();
+    QVERIFY(area < qint64(splash.width()) * splash.height() / 2);
+
+    const QRect screen = splash.screen()->geometry();
+    QVERIFY(qAbs(splash.frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(splash.frameGeometry().center().y() - screen.center().y()) <= 1);
+}
+
+void TestSplash::gradientRunsFromBlueToGreen()
+{
+    RecordingOpacity opacity;
+    Form2 splash(opacity);
+    splash.timer2().stop();
+    splash.show();
+    const QImage& image = splash.gradientImage();
+    QCOMPARE(image.size(), splash.size());
+    QCOMPARE(QColor(image.pixel(0, 0)), QColor(0, 100, 255));
+    const QColor bottom(image.pixel(0, image.height() - 1));
+    QCOMPARE(bottom.red(), 0);
+    QVERIFY2(bottom.green() > 230, qPrintable(bottom.name()));
+    QVERIFY2(bottom.blue() >= 140 && bottom.blue() < 170, qPrintable(bottom.name()));
+}
+
+void TestSplash::closingEarlyRestoresTheCursor()
+{
+    RecordingOpacity opacity;
+    {
+        Form2 splash(opacity);
+        splash.show();
+        QVERIFY(QApplication::overrideCursor());
+        splash.close();
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!splash.timer2().isActive());
+    }
+    {
+        Form2 splash(opacity);
+        QVERIFY(QApplication::overrideCursor());
+    }
+    QVERIFY2(!QApplication::overrideCursor(), "destroyed without a close");
+}
+
+QTEST_MAIN(TestSplash)
+#include "test_splash.moc"
