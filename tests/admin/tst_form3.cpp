@@ -1,0 +1,696 @@
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "adminname.h"
+#include "canvas.h"
+#include "catalogue.h"
+#include "elementbox.h"
+#include "form3.h"
+#include "form3layout.h"
+#include "selection.h"
+#include "settingsstore.h"
+
+namespace {
+
+// Remembers every change, and can refuse writes like a read-only store.
+class RecordingStore : public MemorySettingsStore {
+public:
+    bool writeSetting(const QString& section, const QString& key, const QString& value) override
+    {
+        log << QStringLiteral("write %1/%2").arg(section, key);
+        if (refuseWrites) return false;
+        return MemorySettingsStore::writeSetting(section, key, value);
+    }
+    bool removeSetting(const QString& section, const QString& key) override
+    {
+        log << QStringLiteral("remove %1/%2").arg(section, key);
+        return MemorySettingsStore::removeSetting(section, key);
+    }
+    QStringList elementKeys() const
+    {
+        QStringList keys;
+        for (const SettingsRow& row : listSettings(QStringLiteral("Elements")).value_or(SettingsRows{}))
+            keys << row.first;
+        return keys;
+    }
+    QStringList log;
+    bool refuseWrites = false;
+};
+
+struct Message {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+};
+
+QString dataPath(const QString& name)
+{
+    return qEnvironmentVariable("CHEMARIN_TEST_DATA") + QStringLiteral("/admin/") + name;
+}
+
+QList<int> tickedBoxes(const Form3& form)
+{
+    QList<int> ticked;
+    for (int i = 0; i < kElementCount; ++i)
+        if (form.Check1(i)->isChecked()) ticked << i;
+    return ticked;
+}
+
+ElementBox* box(const Form3& form, int index)
+{
+    return qobject_cast<ElementBox*>(form.Check1(index));
+}
+
+QRect toPixels(const QRect& twips)
+{
+    return {qRound(twips.left() / 15.0), qRound(twips.top() / 15.0), qRound(twips.width() / 15.0),
+            qRound(twips.height() / 15.0)};
+}
+
+// The keys "0", "4" ... of the 26 default elements, in table order.
+QStringList defaultKeysInTableOrder()
+{
+    QStringList keys;
+    for (const int z : {1, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 25, 26, 29, 30, 35,
+                        47, 53, 56, 79, 80, 82})
+        keys << QString::number(z - 1);
+    return keys;
+}
+
+}  // namespace
+
+class TestForm3 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void boxGeometry_data();
+    void boxGeometry();
+    void everyBoxHasItsOwnCell();
+    void blockColours_data();
+    void blockColours();
+    void windowFrame();
+    void emptyBoxesCannotBeTicked();
+
+    void load_data();
+    void load();
+    void openingShowsTheSharedCatalogue();
+
+    void ticking_data();
+    void ticking();
+    void clearAllWithNothingTickedTouchesNothing();
+    void clearAllRemovesTickedKeys();
+    void defaultSelection_data();
+    void defaultSelection();
+
+    void adminName_data();
+    void adminName();
+    void adminNameRefusedByStore();
+
+    void reloadGivesIdenticalWindow();
+    void periodWordRunsUpwards();
+    void cellBorders_data();
+    void cellBorders();
+
+    void tilePositions_data();
+    void tilePositions();
+    void windowBackgroundIsTiled();
+    void painterWithoutPicturePaintsNothing();
+
+private:
+    // A form over the fixture's folder, catalogue and store; the data file is
+    // copied in as "DATA~" first ("" = no data file).
+    Form3* makeForm(const QString& dataFile);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ElementCatalogue> m_catalogue;
+    std::unique_ptr<RecordingStore> m_store;
+    QPointer<Form3> m_form;
+    QList<Message> m_messages;
+};
+
+void TestForm3::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+void TestForm3::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_catalogue = std::make_unique<ElementCatalogue>();
+    m_store = std::make_unique<RecordingStore>();
+    m_messages.clear();
+}
+
+void TestForm3::cleanup()
+{
+    delete m_form.data();
+    m_store.reset();
+    m_catalogue.reset();
+    m_folder.reset();
+}
+
+Form3* TestForm3::makeForm(const QString& dataFile)
+{
+    const QString target = m_folder->filePath(QStringLiteral("DATA~"));
+    QFile::remove(target);
+    if (!dataFile.isEmpty() && !QFile::copy(dataPath(dataFile), target)) {
+        qWarning() << "missing test data" << dataFile;
+        return nullptr;
+    }
+    delete m_form.data();
+    m_form = new Form3(m_folder->path(), *m_catalogue, *m_store);
+    m_form->setMessageShower([this](QMessageBox::Icon icon, const QString& title,
+                                    const QString& text) { m_messages << Message{icon, title, text}; });
+    return m_form;
+}
+
+void TestForm3::boxGeometry_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QRect>("twips");
+
+    const auto main = [](int row, int column) {
+        return QRect(1080 + 960 * (column - 1), 840 + 600 * (row - 1), 975, 615);
+    };
+    QTest::newRow("H: period 1, column 1") << 0 << main(1, 1);
+    QTest::newRow("He: period 1, noble-gas column 8") << 1 << main(1, 8);
+    QTest::newRow("Li: period 2 starts") << 2 << main(2, 1);
+    QTest::newRow("Ar: period 3 ends") << 17 << main(3, 8);
+    QTest::newRow("K: period 4, first row") << 18 << main(4, 1);
+    QTest::newRow("Fe: triad column 8") << 25 << main(4, 8);
+    QTest::newRow("Ni: triad column 10") << 27 << main(4, 10);
+    QTest::newRow("Cu: period 4, second row") << 28 << main(5, 1);
+    QTest::newRow("Kr: period 4 ends") << 35 << main(5, 8);
+    QTest::newRow("Pd: period 5 triad") << 45 << main(6, 10);
+    QTest::newRow("Xe: period 5 ends") << 53 << main(7, 8);
+    QTest::newRow("Cs: period 6 starts") << 54 << main(8, 1);
+    QTest::newRow("*La: stands for its row") << 56 << main(8, 3);
+    QTest::newRow("Hf: after the lanthanides") << 71 << main(8, 4);
+    QTest::newRow("Pt: period 6 triad") << 77 << main(8, 10);
+    QTest::newRow("Au: period 6, second row") << 78 << main(9, 1);
+    QTest::newRow("Rn: period 6 ends") << 85 << main(9, 8);
+    QTest::newRow("**Ac: stands for its row") << 88 << main(10, 3);
+    QTest::newRow("Rf: after the actinides") << 103 << main(10, 4);
+    QTest::newRow("Ds: period 7 triad") << 109 << main(10, 10);
+    QTest::newRow("Rg: period 7, second row") << 110 << main(11, 1);
+    QTest::newRow("Uuo: last box") << 117 << main(11, 8);
+    QTest::newRow("Ce: first lanthanide") << 57 << QRect(480, 7800, 730, 571);
+    QTest::newRow("Lu: last lanthanide") << 70 << QRect(480 + 720 * 13, 7800, 730, 571);
+    QTest::newRow("Th: first actinide") << 89 << QRect(480, 8640, 730, 571);
+    QTest::newRow("Lr: last actinide") << 102 << QRect(480 + 720 * 13, 8640, 730, 571);
+}
+
+void TestForm3::boxGeometry()
+{
+    QFETCH(int, index);
+    QFETCH(QRect, twips);
+    QCOMPARE(Form3Layout::boxRect(index), twips);
+
+    const Form3* form = makeForm(QString());
+    QVERIFY(form);
+    QCOMPARE(form->Check1(index)->geometry(), toPixels(twips));
+    QCOMPARE(form->Check1(index)->text(), ElementCatalogue::fixedSymbol(index));
+}
+
+void TestForm3::everyBoxHasItsOwnCell()
+{
+    QSet<QPair<int, int>> corners;
+    for (int i = 0; i < kElementCount; ++i) {
+        const QRect r = Form3Layout::boxRect(i);
+        corners.insert({r.left(), r.top()});
+        QVERIFY2(QRect(0, 0, Form3Layout::kClientWidth, Form3Layout::kClientHeight).contains(r),
+                 qPrintable(QString::number(i)));
+    }
+    QCOMPARE(corners.size(), kElementCount);
+}
+
+void TestForm3::blockColours_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QColor>("colour");
+    const QColor s(255, 128, 128), p(255, 255, 128), d(0, 255, 255), f(128, 255, 128);
+    QTest::newRow("H is s") << 0 << s;
+    QTest::newRow("He is s, not p") << 1 << s;
+    QTest::newRow("Be is s") << 3 << s;
+    QTest::newRow("B is p") << 4 << p;
+    QTest::newRow("Ca is s") << 19 << s;
+    QTest::newRow("Sc is d") << 20 << d;
+    QTest::newRow("Zn is d") << 29 << d;
+    QTest::newRow("Ga is p") << 30 << p;
+    QTest::newRow("*La is d") << 56 << d;
+    QTest::newRow("Ce is f") << 57 << f;
+    QTest::newRow("Lu is f") << 70 << f;
+    QTest::newRow("Hf is d") << 71 << d;
+    QTest::newRow("Ra is s") << 87 << s;
+    QTest::newRow("**Ac is d") << 88 << d;
+    QTest::newRow("Lr is f") << 102 << f;
+    QTest::newRow("Rg is d") << 110 << d;
+    QTest::newRow("Uub is d") << 111 << d;
+    QTest::newRow("empty 112 is p") << 112 << p;
+    QTest::newRow("Uuo is p") << 117 << p;
+}
+
+void TestForm3::blockColours()
+{
+    QFETCH(int, index);
+    QFETCH(QColor, colour);
+    QCOMPARE(Form3Layout::blockColour(index), colour);
+    // The block colour replaces the loading colour even when the load ends early.
+    const Form3* form = makeForm(QString());
+    QVERIFY(form);
+    QCOMPARE(box(*form, index)->backgroundColour(), colour);
+}
+
+void TestForm3::windowFrame()
+{
+    const Form3* form = makeForm(QString());
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Вибір елементів"));
+    QCOMPARE(form->size(), QSize(732, 665));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    const Qt::WindowFlags flags = form->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(form->Command1()->text(), QStringLiteral("Задати пареметри по замовчуванню"));
+    QCOMPARE(form->Command2()->text(), QStringLiteral("Очистити все"));
+    QCOMPARE(form->Command3()->parentWidget(), form->Frame1());
+    QCOMPARE(form->Frame1()->title(), QStringLiteral("Ім'я адміністратора"));
+    QCOMPARE(form->Label1(7)->text(), QStringLiteral("VIII"));
+    QCOMPARE(form->Label1(7)->width(), 193);
+}
+
+void TestForm3::emptyBoxesCannotBeTicked()
+{
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    for (const int index : {112, 114, 116}) {
+        QAbstractButton* b = form->Check1(index);
+        QVERIFY(!b->isEnabled());
+        QVERIFY(b->text().isEmpty());
+        QTest::mouseClick(b, Qt::LeftButton);
+        b->setChecked(true);  // even when set from code
+        QVERIFY(!b->isChecked());
+        QVERIFY(!(*m_catalogue)[index].selected);
+    }
+    QVERIFY(m_store->log.isEmpty());
+}
+
+void TestForm3::load_data()
+{
+    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<QStringList>("storedKeys");  // empty: no "Elements" section
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pronunciation");
+
+    const QStringList someKeys{"0", "25", "56"};
+    QTest::newRow("stored keys tick their boxes")
+        << "valid_first_five.DATA~" << someKeys << QList<int>{0, 25, 56} << 1 << "Гелій"
+        << "гелій";
+    QTest::newRow("no Elements section: nothing ticked")
+        << "valid_first_five.DATA~" << QStringList() << QList<int>{} << 4 << "Бор" << "бор";
+    QTest::newRow("no data file: load ends before the selection")
+        << "" << someKeys << QList<int>{} << 0 << "" << "";
+    QTest::newRow("line without slash leaves its slot empty")
+        << "line_without_slash.DATA~" << someKeys << QList<int>{0, 25, 56} << 1 << "" << "";
+    QTest::newRow("next line after one without slash is the next slot")
+        << "line_without_slash.DATA~" << someKeys << QList<int>{0, 25, 56} << 2 << "Літій"
+        << "літій";
+    QTest::newRow("several slashes split at the first")
+        << "several_slashes.DATA~" << someKeys << QList<int>{0, 25, 56} << 0 << "Гідроген"
+        << "аш/ейч/";
+    QTest::newRow("no slash in any line: names empty, selection loads")
+        << "no_slash_in_any_line.DATA~" << someKeys << QList<int>{0, 25, 56} << 0 << "" << "";
+    QTest::newRow("slash line beyond the last slot ends the load")
+        << "slash_line_beyond_last_slot.DATA~" << someKeys << QList<int>{} << 117
+        << "Елемент 118" << "вимова 118";
+}
+
+void TestForm3::load()
+{
+    QFETCH(QString, dataFile);
+    QFETCH(QStringList, storedKeys);
+    QFETCH(QList<int>, ticked);
+    QFETCH(int, slot);
+    QFETCH(QString, name);
+    QFETCH(QString, pronunciation);
+
+    for (const QString& key : storedKeys) m_store->MemorySettingsStore::writeSetting("Elements", key, "1");
+    m_store->writeSetting("Admin", "Name", AdminName::hashOf(QStringLiteral("вчитель")));
+    m_store->log.clear();
+
+    const Form3* form = makeForm(dataFile);
+    QVERIFY(form);
+    QCOMPARE(tickedBoxes(*form), ticked);
+    for (int i = 0; i < kElementCount; ++i) {
+        QCOMPARE((*m_catalogue)[i].selected, ticked.contains(i));
+        const QColor caption = ticked.contains(i) ? QApplication::palette().color(QPalette::Mid)
+                                                  : QColor(Qt::black);
+        QCOMPARE(box(*form, i)->captionColour(), caption);
+    }
+    QCOMPARE(form->Check1(slot)->toolTip(), name);
+    QCOMPARE(form->Check1(slot)->property("tag").toString(), pronunciation);
+    QCOMPARE((*m_catalogue)[slot].name, name);
+    // Ticking from the store writes the same keys again and never removes one.
+    for (const QString& entry : std::as_const(m_store->log)) QVERIFY(entry.startsWith("write Elements/"));
+    QStringList keysAfter = storedKeys;
+    keysAfter.sort();
+    QCOMPARE(m_store->elementKeys(), keysAfter);
+    // The store holds only a hash: the field has nothing to show.
+    QVERIFY(form->Text1()->text().isEmpty());
+}
+
+void TestForm3::openingShowsTheSharedCatalogue()
+{
+    // The main window ticked Na in the catalogue before the window opened.
+    (*m_catalogue)[10].selected = true;
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    QVERIFY(form->Check1(10)->isChecked());
+    QCOMPARE(form->Check1(2)->toolTip(), QStringLiteral("Літій"));
+
+    // and the window's ticks are what the test engine reads.
+    QTest::mouseClick(form->Check1(7), Qt::LeftButton);
+    QVERIFY((*m_catalogue)[7].selected);
+}
+
+void TestForm3::ticking_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("tick writes the key") << 5 << 1 << true;
+    QTest::newRow("tick, untick leaves no key") << 5 << 2 << false;
+    QTest::newRow("tick, untick, tick leaves one key") << 5 << 3 << true;
+    QTest::newRow("an f-row box ticks too") << 60 << 1 << true;
+    QTest::newRow("the last box ticks") << 117 << 3 << true;
+}
+
+void TestForm3::ticking()
+{
+    QFETCH(int, index);
+    QFETCH(int, clicks);
+    QFETCH(bool, ticked);
+
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    for (int c = 0; c < clicks; ++c) QTest::mouseClick(form->Check1(index), Qt::LeftButton);
+
+    QCOMPARE(form->Check1(index)->isChecked(), ticked);
+    QCOMPARE((*m_catalogue)[index].selected, ticked);
+    const QColor caption = ticked ? QApplication::palette().color(QPalette::Mid) : QColor(Qt::black);
+    QCOMPARE(box(*form, index)->captionColour(), caption);
+    const std::optional<SettingsRows> rows = m_store->listSettings("Elements");
+    if (ticked) {
+        QVERIFY(rows.has_value());
+        QCOMPARE(*rows, (SettingsRows{{QString::number(index), QStringLiteral("1")}}));
+    } else {
+        QVERIFY(!rows.has_value());
+    }
+    QCOMPARE(m_store->log.size(), clicks);
+}
+
+void TestForm3::clearAllWithNothingTickedTouchesNothing()
+{
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    QTest::mouseClick(form->Command2(), Qt::LeftButton);
+    QVERIFY(m_store->log.isEmpty());
+    QVERIFY(tickedBoxes(*form).isEmpty());
+}
+
+void TestForm3::clearAllRemovesTickedKeys()
+{
+    for (const char* key : {"3", "40", "100"}) m_store->writeSetting("Elements", key, "1");
+    m_store->log.clear();
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    QCOMPARE(tickedBoxes(*form), (QList<int>{3, 40, 100}));
+
+    QTest::mouseClick(form->Command2(), Qt::LeftButton);
+    QVERIFY(tickedBoxes(*form).isEmpty());
+    QVERIFY(!m_store->listSettings("Elements").has_value());
+    // Removed in ascending box order, and nothing else.
+    QCOMPARE(m_store->log.mid(3), (QStringList{"remove Elements/3", "remove Elements/40",
+                                              "remove Elements/100"}));
+}
+
+void TestForm3::defaultSelection_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::newRow("nothing selected") << QStringList();
+    QTest::newRow("other elements selected") << QStringList{"2", "57", "117"};
+    QTest::newRow("some defaults already selected") << QStringList{"0", "25", "81", "90"};
+}
+
+void TestForm3::defaultSelection()
+{
+    QFETCH(QStringList, before);
+    for (const QString& key : before) m_store->writeSetting("Elements", key, "1");
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    m_store->log.clear();
+
+    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+
+    const QStringList defaults = defaultKeysInTableOrder();
+    QStringList sortedDefaults = defaults;
+    sortedDefaults.sort();
+    QCOMPARE(m_store->elementKeys(), sortedDefaults);
+    const SettingsRows rows = m_store->listSettings("Elements").value_or(SettingsRows{});
+    for (const SettingsRow& row : rows) QCOMPARE(row.second, "1");
+    QList<int> expected;
+    for (const QString& key : sortedDefaults) expected << key.toInt();
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(tickedBoxes(*form), expected);
+
+    // Clear first (so a default that was ticked is removed and written again),
+    // then the defaults in table order.
+    QStringList expectedLog;
+    QList<int> removed;
+    for (const QString& key : before) removed << key.toInt();
+    std::sort(removed.begin(), removed.end());
+    for (const int i : removed) expectedLog << QStringLiteral("remove Elements/%1").arg(i);
+    for (const QString& key : defaults) expectedLog << QStringLiteral("write Elements/") + key;
+    QCOMPARE(m_store->log, expectedLog);
+}
+
+void TestForm3::adminName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("nearMiss");  // must not match
+    QTest::newRow("empty name") << "" << " ";
+    QTest::newRow("spaces kept around and inside") << "  Марія Петрівна " << "Марія Петрівна";
+    QTest::newRow("letter case kept") << "Vchytel" << "vchytel";
+}
+
+void TestForm3::adminName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, nearMiss);
+    m_store->writeSetting("Admin", "Name", AdminName::hashOf(QStringLiteral("7391")));
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    QVERIFY(form->Text1()->text().isEmpty());
+
+    form->Text1()->setText(typed);
+    QTest::mouseClick(form->Command3(), Qt::LeftButton);
+
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].icon, QMessageBox::Information);
+    QCOMPARE(m_messages[0].title, QStringLiteral("Chemarin"));
+    QCOMPARE(m_messages[0].text, QStringLiteral("Ім'я адміністратора задано."));
+
+    const QString stored = m_store->readSetting("Admin", "Name");
+    if (typed.isEmpty()) {
+        QVERIFY(stored.isEmpty());
+    } else {
+        QVERIFY(AdminName::matches(std::as_const(*m_store), typed));
+        QVERIFY(!stored.contains(typed.trimmed()));
+    }
+    QVERIFY(!AdminName::matches(std::as_const(*m_store), nearMiss));
+    QVERIFY(!AdminName::matches(std::as_const(*m_store), QStringLiteral("7391")));
+}
+
+void TestForm3::adminNameRefusedByStore()
+{
+    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    m_store->refuseWrites = true;
+    form->Text1()->setText(QStringLiteral("новий"));
+    form->Command3_Click();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].icon, QMessageBox::Warning);
+    QVERIFY(m_messages[0].text != QStringLiteral("Ім'я адміністратора задано."));
+}
+
+void TestForm3::reloadGivesIdenticalWindow()
+{
+    for (const char* key : {"0", "25"}) m_store->writeSetting("Elements", key, "1");
+    QPointer<Form3> first = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(first);
+    const QImage before = first->grab().toImage();
+
+    // Closing destroys the window; opening again builds and loads a new one.
+    first->close();
+    QTRY_VERIFY(first.isNull());
+    Form3* second = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(second);
+    QCOMPARE(second->grab().toImage(), before);
+
+    // Running the load again on the same window changes nothing either.
+    second->formLoad();
+    QCOMPARE(second->grab().toImage(), before);
+    for (int k = 8; k <= 14; ++k) {
+        const QString caption = second->Label1(k)->text();
+        QCOMPARE(caption.count(QLatin1Char('\n')), k >= 11 ? 1 : 0);
+        QCOMPARE(caption.trimmed(), QString::number(k - 7));
+    }
+}
+
+void TestForm3::periodWordRunsUpwards()
+{
+    const Form3* form = makeForm(QString());
+    QVERIFY(form);
+    const QImage image = form->backgroundImage();
+    // Inside the corner cell, clear of its border lines at x = 32 and y = 8.
+    const QRect cell(34, 10, 38, 45);
+    QRect ink;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.height() > 2 * ink.width(),
+             qPrintable(QStringLiteral("ink %1x%2").arg(ink.width()).arg(ink.height())));
+}
+
+void TestForm3::cellBorders_data()
+{
+    QTest::addColumn<int>("segment");  // 1-based
+    QTest::addColumn<QLineF>("line");
+    QTest::newRow("1: corner, left") << 1 << QLineF(480, 120, 480, 840);
+    QTest::newRow("2: corner, top") << 2 << QLineF(480, 120, 1080, 120);
+    QTest::newRow("3: under group III") << 3 << QLineF(3000, 855, 3000, 1440);
+    QTest::newRow("8: under group VIII") << 8 << QLineF(7800, 855, 7800, 1440);
+    QTest::newRow("9: beside He, left") << 9 << QLineF(9720, 840, 9720, 2640);
+    QTest::newRow("10: beside He, right") << 10 << QLineF(10685.25, 840, 10685.25, 2640);
+    QTest::newRow("12: beside Kr") << 12 << QLineF(10685.25, 3240, 10685.25, 3840);
+    QTest::newRow("14: beside Xe") << 14 << QLineF(10685.25, 4440, 10685.25, 5040);
+    QTest::newRow("15: beside Rn") << 15 << QLineF(9720, 5640, 9720, 6240);
+    QTest::newRow("17: beside Uuo") << 17 << QLineF(9720, 6840, 9720, 7455);
+    QTest::newRow("19: over period 2") << 19 << QLineF(8775, 1440, 10695, 1440);
+    QTest::newRow("20: over period 3") << 20 << QLineF(8775, 2040, 10695, 2040);
+    QTest::newRow("21: under the table") << 21 << QLineF(8775, 7455, 10695, 7455);
+}
+
+void TestForm3::cellBorders()
+{
+    QFETCH(int, segment);
+    QFETCH(QLineF, line);
+    const QList<QLineF> segments = Form3Layout::cellBorderSegments();
+    QCOMPARE(segments.size(), 21);
+    QCOMPARE(segments.at(segment - 1), line);
+
+    // Drawn black on the background, halfway along.
+    const Form3* form = makeForm(QString());
+    QVERIFY(form);
+    const QPointF middle = line.center() / 15.0;
+    const QImage& image = form->backgroundImage();
+    QCOMPARE(QColor(image.pixel(int(middle.x()), int(middle.y()))), QColor(Qt::black));
+}
+
+void TestForm3::tilePositions_data()
+{
+    QTest::addColumn<QSizeF>("window");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("client area") << QSizeF(10980, 9975) << 4 << 4;
+    QTest::newRow("window with its frame") << QSizeF(11070, 10350) << 4 << 4;
+    QTest::newRow("exact multiple gets one more") << QSizeF(6150, 5700) << 3 << 3;
+    QTest::newRow("smaller than one tile") << QSizeF(100, 100) << 1 << 1;
+    QTest::newRow("wide and low") << QSizeF(9300, 2000) << 4 << 1;
+}
+
+void TestForm3::tilePositions()
+{
+    QFETCH(QSizeF, window);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    const QSizeF tile(3075, 2850);
+    const QList<QPointF> positions = Form3Layout::tilePositions(window, tile);
+    QCOMPARE(positions.size(), columns * rows);
+    int k = 0;
+    for (int i = 1; i <= columns; ++i) {
+        for (int j = 1; j <= rows; ++j) {
+            QCOMPARE(positions.at(k++), QPointF((i - 1) * 3075.0, (j - 1) * 2850.0));
+        }
+    }
+    QVERIFY(columns * tile.width() >= window.width());
+    QVERIFY(rows * tile.height() >= window.height());
+}
+
+void TestForm3::windowBackgroundIsTiled()
+{
+    const Form3* form = makeForm(QString());
+    QVERIFY(form);
+    QCOMPARE(form->LastCmd(), 16);
+    QCOMPARE(int(form->tileCommands().size()), 16);
+    for (int k = 0; k < 16; ++k) {
+        const fon& painter = form->tileCommands().at(k);
+        QCOMPARE(painter.m_X1, float((k / 4) * 3075));
+        QCOMPARE(painter.m_Y1, float((k % 4) * 2850));
+        QCOMPARE(painter.m_im, form->Image1());
+    }
+
+    // Away from lines and text the background is the tile, repeated from (0, 0)
+    // out to the far corner.
+    const QImage tile = form->Image1()->pixmap().toImage();
+    QCOMPARE(tile.size(), QSize(205, 190));
+    const QImage& image = form->backgroundImage();
+    for (const QPoint p : {QPoint(2, 2), QPoint(204, 189), QPoint(205, 190), QPoint(450, 400),
+                           QPoint(731, 664), QPoint(20, 600)}) {
+        QCOMPARE(QColor(image.pixel(p)), QColor(tile.pixel(p.x() % 205, p.y() % 190)));
+    }
+}
+
+void TestForm3::painterWithoutPicturePaintsNothing()
+{
+    Canvas canvas;
+    canvas.resize(40, 40);
+    canvas.setBackground(Qt::white);
+
+    QLabel noPicture;
+    fon painter;
+    painter.SetValues(0, 0, &noPicture);
+    painter.Execute(canvas);
+    QCOMPARE(canvas.pixelAt(5, 5), QColor(Qt::white));
+
+    QPixmap red(4, 4);
+    red.fill(Qt::red);
+    QLabel picture;
+    picture.setPixmap(red);
+    painter.SetValues(150, 300, &picture);  // twips: (10, 20) px
+    painter.Execute(canvas);
+    QCOMPARE(canvas.pixelAt(10, 20), QColor(Qt::red));
+    QCOMPARE(canvas.pixelAt(13, 23), QColor(Qt::red));
+    QCOMPARE(canvas.pixelAt(9, 20), QColor(Qt::white));
+    QCOMPARE(canvas.pixelAt(14, 20), QColor(Qt::white));
+}
+
+QTEST_MAIN(TestForm3)
+#include "tst_form3.moc"
