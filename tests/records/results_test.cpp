@@ -1,0 +1,430 @@
+#include "results.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "cp1251.h"
+#include "recordstestutil.h"
+
+using namespace RecordsTest;
+
+namespace {
+
+const QString kLimitMessage =
+    QStringLiteral("Досягнуто ліміт розміру файла результатів.\nДаний файл буде переіменовано!");
+
+QString headerRecord() {
+    return buildHeaderRecord(QStringLiteral("9-А"), QStringLiteral("Коваленко"),
+                             QStringLiteral("Галина"), fixedTime());
+}
+
+QString finalRecord() { return buildFinalRecord(24, 19, 10, fixedTime()); }
+
+}  // namespace
+
+// ---- key ------------------------------------------------------------------
+
+struct KeyCase {
+    const char* name;
+    QString logon;
+    int key;
+};
+
+class LineKeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(LineKeyTest, FromCodeSum) { EXPECT_EQ(lineKey(GetParam().logon), GetParam().key); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LineKeyTest,
+    testing::Values(KeyCase{"emptyNameGivesZero", QString(), 0},
+                    KeyCase{"sumOf100NotReduced", QStringLiteral("d"), 100},
+                    KeyCase{"sumOf101ReducedToDigitSum", QStringLiteral("e"), 2},
+                    KeyCase{"sumOf300", QStringLiteral("ddd"), 3},
+                    KeyCase{"latinName", QStringLiteral("teacher"), 12},  // 732 -> 12
+                    // cp1251 codes 178 + 226 + 224 + 237 = 865 -> 19, not UTF-8 bytes
+                    KeyCase{"cyrillicNameCountsCp1251Codes", QStringLiteral("Іван"), 19}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- scrambler ------------------------------------------------------------
+
+struct WrapCase {
+    const char* name;
+    int plain;
+    int key;
+    int scrambled;
+};
+
+class ScrambleWrapTest : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(ScrambleWrapTest, ScramblesAndComesBack) {
+    const WrapCase& c = GetParam();
+    const QByteArray plain(1, static_cast<char>(c.plain));
+    const QByteArray scrambled = scrambleLine(plain, c.key);
+    ASSERT_EQ(scrambled.size(), 1);
+    EXPECT_EQ(static_cast<unsigned char>(scrambled[0]), c.scrambled);
+    EXPECT_EQ(unscrambleLine(scrambled, c.key), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ScrambleWrapTest,
+                         testing::Values(WrapCase{"keyZeroKeepsCode", 200, 0, 200},
+                                         WrapCase{"keyZeroKeeps255", 255, 0, 255},
+                                         WrapCase{"sum255NotWrapped", 200, 55, 255},
+                                         WrapCase{"sum256WrapsTo1", 201, 55, 1},
+                                         WrapCase{"sum355WrapsTo100", 255, 100, 100},
+                                         WrapCase{"endCrWithKey66", 13, 66, 79},
+                                         WrapCase{"cyrillicKaBecomesCr", 0xCA, 66, 13},
+                                         WrapCase{"cyrillicElBecomesCr", 0xEB, 33, 13},
+                                         WrapCase{"cyrillicYBecomesLf", 0xE8, 33, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scrambler, EveryKeyUndoesEveryRecordCode) {
+    QByteArray all;
+    for (int code = 1; code <= 255; ++code) all.append(static_cast<char>(code));
+    for (int key = 0; key <= 100; ++key) {
+        const QByteArray scrambled = scrambleLine(all, key);
+        EXPECT_EQ(scrambled, scrambledByRule(all, key)) << "key " << key;
+        EXPECT_FALSE(scrambled.contains('\0')) << "key " << key;
+        EXPECT_EQ(unscrambleLine(scrambled, key), all) << "key " << key;
+    }
+}
+
+// ---- texts ----------------------------------------------------------------
+
+TEST(RecordTexts, DateTimeIsUkrainianFormWithLeadingZeros) {
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2009, 1, 5), QTime(4, 3, 2))),
+              QStringLiteral("05.01.2009 04:03:02"));
+}
+
+TEST(RecordTexts, ArchiveStampKeepsSpaceAndReplacesDotsAndColons) {
+    EXPECT_EQ(archivePath(QStringLiteral("/school/prog"), fixedTime()),
+              QStringLiteral("/school/prog/Results13_07_2009 14_35_22.sum"));
+}
+
+TEST(RecordTexts, HeaderAndFinalLines) {
+    EXPECT_EQ(headerRecord(), QStringLiteral("_________________________\r"
+                                             "*************************\r"
+                                             "Клас: 9-А\r"
+                                             "Учень: Коваленко Галина\r"
+                                             "Тестування розпочато: 13.07.2009 14:35:22\r"
+                                             "*************************\r"));
+    EXPECT_EQ(finalRecord(), QStringLiteral("Кількість завдань: 24\r"
+                                            "Кількість правильних відповідей: 19\r"
+                                            "Оцінка: 10\r"
+                                            "Тестування закінчено: 13.07.2009 14:35:22\r"));
+}
+
+// ---- append ---------------------------------------------------------------
+
+class ResultsFileTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString path() const { return dir_.filePath(QString::fromLatin1(kResultsFileName)); }
+    QString folder() const { return dir_.path(); }
+    QStringList folderEntries() const {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(ResultsFileTest, ExactBytesOnDiskForFixedLogonName) {
+    const int key = lineKey(QStringLiteral("teacher"));  // 732 -> 7 + 3 + 2 = 12
+    ASSERT_TRUE(appendRecord(path(), headerRecord(), key).ok);
+    ASSERT_TRUE(appendRecord(path(), finalRecord(), key).ok);
+
+    const QByteArray expected = scrambledByRule(Cp1251::encode(headerRecord()), 12) + "\r\n" +
+                                scrambledByRule(Cp1251::encode(finalRecord()), 12) + "\r\n";
+    const QByteArray onDisk = readAll(path());
+    EXPECT_EQ(onDisk, expected);
+
+    // Hand-checked spots: '_' 95 + 12, the first record's end CR 13 + 12,
+    // and 'ч' 247 + 12 = 259 wrapping to 4 inside "Учень".
+    ASSERT_GT(onDisk.size(), 80);
+    EXPECT_EQ(onDisk.at(0), char(107));
+    EXPECT_EQ(onDisk.mid(Cp1251::encode(headerRecord()).size() - 1, 3), QByteArray("\x19\r\n"));
+    EXPECT_TRUE(onDisk.contains(QByteArray("\xDF\x04", 2)));  // 'У' 211 + 12, 'ч'
+}
+
+TEST_F(ResultsFileTest, EmptyLogonNameWritesPlainText) {
+    ASSERT_TRUE(appendRecord(path(), finalRecord(), lineKey(QString())).ok);
+    EXPECT_EQ(readAll(path()), Cp1251::encode(finalRecord()) + "\r\n");
+}
+
+TEST_F(ResultsFileTest, AppendCreatesFileThenAddsInOrder) {
+    ASSERT_FALSE(QFile::exists(path()));
+    ASSERT_TRUE(appendRecord(path(), headerRecord(), 12).ok);
+    ASSERT_TRUE(appendRecord(path(), finalRecord(), 12).ok);
+    ASSERT_TRUE(appendRecord(path(), headerRecord(), 12).ok);
+    const ReadResult read = readResultsText(path(), 12);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.text, headerRecord() + finalRecord() + headerRecord());
+}
+
+TEST_F(ResultsFileTest, TornWriteIsTakenBackAndReported) {
+    ASSERT_TRUE(appendRecord(path(), headerRecord(), 12).ok);
+    const QByteArray before = readAll(path());
+    RecordsResult result;
+    {
+        FileSizeLimit limit(before.size() + 20);
+        result = appendRecord(path(), finalRecord(), 12);
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Не вдалося записати результат у файл")))
+        << result.error.toStdString();
+    EXPECT_EQ(readAll(path()), before);
+}
+
+struct WriteFailCase {
+    const char* name;
+    QString path;  // "%1" is the test folder
+    QString errorStart;
+};
+
+class AppendFailureTest : public testing::TestWithParam<WriteFailCase> {};
+
+TEST_P(AppendFailureTest, IsReportedWithPath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeAll(dir.filePath(QStringLiteral("plainfile")), "x"));
+    const QString target = GetParam().path.arg(dir.path());
+    const RecordsResult result = appendRecord(target, finalRecord(), 12);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.startsWith(GetParam().errorStart)) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QDir::toNativeSeparators(target)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AppendFailureTest,
+    testing::Values(
+        WriteFailCase{"folderIsARegularFile", QStringLiteral("%1/plainfile/Results.sum"),
+                      QStringLiteral("Не вдалося відкрити файл результатів для запису")},
+        WriteFailCase{"missingFolder", QStringLiteral("%1/nowhere/Results.sum"),
+                      QStringLiteral("Не вдалося відкрити файл результатів для запису")},
+        WriteFailCase{"deviceFull", QStringLiteral("/dev/full"),
+                      QStringLiteral("Не вдалося записати результат у файл")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- read-back ------------------------------------------------------------
+
+struct ReadBackCase {
+    const char* name;
+    QString logon;
+    bool withFinal;
+    QByteArray innerBytes;  // must occur in the file away from record ends
+};
+
+class ReadBackTest : public testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ReadBackTest, GivesRecordsWhole) {
+    const ReadBackCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    const int key = lineKey(c.logon);
+    ASSERT_TRUE(appendRecord(path, headerRecord(), key).ok);
+    if (c.withFinal) {
+        ASSERT_TRUE(appendRecord(path, finalRecord(), key).ok);
+    }
+
+    // The file really holds the awkward bytes inside a record.
+    const QByteArray onDisk = readAll(path);
+    const QByteArray firstLine = onDisk.left(Cp1251::encode(headerRecord()).size());
+    EXPECT_TRUE(c.innerBytes.isEmpty() || firstLine.contains(c.innerBytes));
+
+    const ReadResult read = readResultsText(path, key);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    const QString expected = c.withFinal ? headerRecord() + finalRecord() : headerRecord();
+    EXPECT_EQ(read.text, expected);
+    EXPECT_EQ(read.text.count(QChar(13)), c.withFinal ? 10 : 6);
+    EXPECT_TRUE(read.text.endsWith(QChar(13)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadBackTest,
+    testing::Values(ReadBackCase{"headerAndFinalKey0", QString(), true, {}},
+                    ReadBackCase{"headerAloneKey0", QString(), false, {}},
+                    ReadBackCase{"headerAndFinalKey12", QStringLiteral("teacher"), true, {}},
+                    ReadBackCase{"headerAloneKey12", QStringLiteral("teacher"), false, {}},
+                    ReadBackCase{"headerAndFinalKey100", QStringLiteral("d"), true, {}},
+                    // 'К' + 66 = 13: every "Клас" and "Кількість" holds a CR
+                    ReadBackCase{"innerCrKey66", QStringLiteral("B"), true, QByteArray("\r")},
+                    ReadBackCase{"innerCrHeaderAloneKey66", QStringLiteral("B"), false,
+                                 QByteArray("\r")},
+                    // "ли" of "Галина" + 33 = CR LF inside the header
+                    ReadBackCase{"innerCrLfKey33", QStringLiteral("!"), true, QByteArray("\r\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DisplayCase {
+    const char* name;
+    QByteArray content;
+    int key;
+    QByteArray display;
+};
+
+class DisplayBytesTest : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayBytesTest, FollowsLineRule) {
+    EXPECT_EQ(resultsDisplayBytes(GetParam().content, GetParam().key), GetParam().display);
+}
+
+namespace {
+QByteArray scr(const QString& plain, int key) { return scrambleLine(Cp1251::encode(plain), key); }
+QByteArray enc(const QString& plain) { return Cp1251::encode(plain); }
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, DisplayBytesTest,
+    testing::Values(
+        DisplayCase{"emptyContent", {}, 12, {}},
+        DisplayCase{"lastLineWithoutLineEnd", scr(headerRecord(), 12), 12, enc(headerRecord())},
+        DisplayCase{"lastLineEndsWithCrOnly", scr(headerRecord(), 12) + "\r", 12,
+                    enc(headerRecord())},
+        DisplayCase{"emptyLastLogicalLineKey0",
+                    enc(QStringLiteral("_a\r\r")) + "\r\n" + enc(finalRecord()) + "\r\n", 0,
+                    enc(QStringLiteral("_a\r\r")) + enc(finalRecord())},
+        // Written under key 12, read under key 0: no record end of key 0 in
+        // the file, so every CR ends a line and the text stays line by line.
+        DisplayCase{"otherKeyCutAtEveryCr",
+                    scr(headerRecord(), 12) + "\r\n" + scr(finalRecord(), 12) + "\r\n", 0,
+                    scr(headerRecord(), 12) + "\r" + scr(finalRecord(), 12)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadFailCase {
+    const char* name;
+    QString file;  // inside the test folder
+    QByteArray content;
+    bool create;
+    QString errorStart;
+};
+
+class ReadFailureTest : public testing::TestWithParam<ReadFailCase> {};
+
+TEST_P(ReadFailureTest, FailsWithDescription) {
+    const ReadFailCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(c.file);
+    if (c.create && c.file.endsWith(QLatin1Char('/'))) {
+        ASSERT_TRUE(QDir().mkpath(path));
+    } else if (c.create) {
+        ASSERT_TRUE(writeAll(path, c.content));
+    }
+    const ReadResult read = readResultsText(path, 12);
+    EXPECT_FALSE(read.ok);
+    EXPECT_TRUE(read.error.startsWith(c.errorStart)) << read.error.toStdString();
+    EXPECT_TRUE(read.error.contains(QDir::toNativeSeparators(path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadFailureTest,
+    testing::Values(ReadFailCase{"missing",
+                                 QStringLiteral("Results.sum"),
+                                 {},
+                                 false,
+                                 QStringLiteral("Файл результатів не знайдено: ")},
+                    ReadFailCase{"empty",
+                                 QStringLiteral("Results.sum"),
+                                 {},
+                                 true,
+                                 QStringLiteral("Файл результатів порожній: ")},
+                    ReadFailCase{"folderNotFile",
+                                 QStringLiteral("Results.sum/"),
+                                 {},
+                                 true,
+                                 QStringLiteral("Не вдалося прочитати файл результатів: ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- rotation -------------------------------------------------------------
+
+struct RotationCase {
+    const char* name;
+    qint64 size;
+    int key;
+    bool rotated;
+};
+
+class RotationTest : public testing::TestWithParam<RotationCase> {};
+
+TEST_P(RotationTest, ArchivesOnlyAboveLimit) {
+    const RotationCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    QByteArray plain;
+    const QByteArray content = resultsContentOfSize(c.size, c.key, &plain);
+    ASSERT_EQ(content.size(), c.size);
+    ASSERT_TRUE(writeAll(path, content));
+
+    QStringList messages;
+    const RotationResult result = rotateResultsFile(
+        path, c.key, [&](const QString& m) { messages << m; }, fixedTime());
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.rotated, c.rotated);
+
+    const QString archive = archivePath(dir.path(), fixedTime());
+    if (!c.rotated) {
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(readAll(path), content);
+        EXPECT_FALSE(QFile::exists(archive));
+        return;
+    }
+    EXPECT_EQ(messages, QStringList{kLimitMessage});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(result.archivePath, archive);
+    QByteArray expected = plain;
+    expected.replace("\r", "\r\r\n");
+    EXPECT_EQ(readAll(archive), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(archive).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RotationTest,
+    testing::Values(RotationCase{"atLimitKept", kResultsSizeLimit, 12, false},
+                    RotationCase{"oneAboveRotated", kResultsSizeLimit + 1, 12, true},
+                    RotationCase{"innerCrKey66Rotated", kResultsSizeLimit + 1, 66, true},
+                    RotationCase{"innerCrLfKey33Rotated", kResultsSizeLimit + 1, 33, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ResultsFileTest, RotationOfMissingFileDoesNothing) {
+    bool notified = false;
+    const RotationResult result = rotateResultsFile(
+        path(), 12, [&](const QString&) { notified = true; }, fixedTime());
+    EXPECT_FALSE(result.rotated);
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_FALSE(notified);
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_F(ResultsFileTest, RotationKeepsArchiveOfSameSecond) {
+    const QString older = archivePath(folder(), fixedTime());
+    ASSERT_TRUE(writeAll(older, "older archive\r\r\n"));
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(path(), resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)));
+
+    const RotationResult result = rotateResultsFile(path(), 12, {}, fixedTime());
+    ASSERT_TRUE(result.rotated) << result.error.toStdString();
+    EXPECT_EQ(readAll(older), QByteArray("older archive\r\r\n"));
+    EXPECT_EQ(result.archivePath, folder() + QStringLiteral("/Results13_07_2009 14_35_22 (2).sum"));
+    EXPECT_EQ(readAll(result.archivePath).size(), plain.size() + 2 * plain.count('\r'));
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(ResultsFileTest, FailedRotationLeavesResultsUntouched) {
+    QByteArray plain;
+    const QByteArray content = resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain);
+    ASSERT_TRUE(writeAll(path(), content));
+
+    RotationResult result;
+    {
+        // The archive is larger than the results file, so it cannot be finished.
+        FileSizeLimit limit(kResultsSizeLimit + 100);
+        result = rotateResultsFile(path(), 12, {}, fixedTime());
+    }
+    EXPECT_FALSE(result.rotated);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(readAll(path()), content);
+    // No half-written archive or temporary file stays behind.
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Results.sum")});
+}
