@@ -137,19 +137,24 @@ QList<Token> tokenise(const QString& html)
 QList<ContentsEntry> buildLevel(const QList<Token>& tokens, qsizetype& pos, bool topLevel)
 {
     QList<ContentsEntry> level;
+    // A list right after an entry of this level holds that entry's children; any other list
+    // (the outermost <UL>, or a second one after it) belongs to this level itself.
+    bool afterEntry = false;
     while (pos < tokens.size()) {
         const Token& token = tokens[pos++];
         switch (token.kind) {
         case Token::Entry:
             level.append(token.entry);
+            afterEntry = true;
             break;
         case Token::ListOpen: {
             QList<ContentsEntry> children = buildLevel(tokens, pos, false);
-            // A list with no entry before it (the outermost <UL>) belongs to this level.
-            if (level.isEmpty())
-                level.append(children);
-            else
+            if (afterEntry) {
                 level.last().children.append(children);
+            } else {
+                level.append(children);
+            }
+            afterEntry = false;
             break;
         }
         case Token::ListClose:

@@ -43,9 +43,14 @@ void ChmBrowser::setFile(std::unique_ptr<ChmFile> file)
 
 QUrl ChmBrowser::pageUrl(const QString& objectPath)
 {
+    QString path = normaliseLocal(objectPath);
     QUrl url;
     url.setScheme(QStringLiteral("chm"));
-    url.setPath(normaliseLocal(objectPath));
+    if (const qsizetype hash = path.indexOf(u'#'); hash >= 0) {
+        url.setFragment(path.mid(hash + 1));
+        path.truncate(hash);
+    }
+    url.setPath(path);
     return url;
 }
 
