@@ -195,6 +195,7 @@ private:
 
     // Task table
     int m_tableFontSize = 0;
+    double m_formFontSize = 2.25;  // the window's own font, measured by the indicator
     int m_tableWidth = 0;
     QImage m_tableImage;  // the table at scroll position 0, as last stored
     QImage m_tableWork;   // the table being drawn by the running Next step
