@@ -1,32 +1,29 @@
 #include "elementbox.h"
 
-#include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
-ElementBox::ElementBox(QWidget* parent) : QAbstractButton(parent)
-{
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+ElementBox::ElementBox(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     m_background = palette().color(QPalette::Button);
 }
 
-void ElementBox::setBackgroundColour(const QColor& colour)
-{
+void ElementBox::setBackgroundColour(const QColor& colour) {
     m_background = colour;
     update();
 }
 
-void ElementBox::setCaptionColour(const QColor& colour)
-{
+void ElementBox::setCaptionColour(const QColor& colour) {
     m_caption = colour;
     update();
 }
 
 QSize ElementBox::sizeHint() const { return {65, 41}; }
 
-void ElementBox::paintEvent(QPaintEvent*)
-{
+void ElementBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect area = rect();
     painter.fillRect(area, m_background);

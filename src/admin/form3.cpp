@@ -25,8 +25,7 @@ const QString kProgramTitle = QStringLiteral("Chemarin");
 
 int px(double twips) { return qRound(twipsToPx(twips)); }
 
-QRect toPixels(const QRect& twips)
-{
+QRect toPixels(const QRect& twips) {
     return {px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height())};
 }
 
@@ -34,8 +33,7 @@ QRect toPixels(const QRect& twips)
 QColor workspaceColour() { return QApplication::palette().color(QPalette::Mid); }
 
 QLabel* makeLabel(QWidget* parent, const QString& caption, const QRect& twips, const QFont& font,
-                  bool bordered)
-{
+                  bool bordered) {
     auto* label = new QLabel(caption, parent);
     label->setGeometry(toPixels(twips));
     label->setFont(font);
@@ -47,8 +45,7 @@ QLabel* makeLabel(QWidget* parent, const QString& caption, const QRect& twips, c
     return label;
 }
 
-void paintControlColour(QWidget* widget)
-{
+void paintControlColour(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Button, kControlColour);
     palette.setColor(QPalette::Window, kControlColour);
@@ -57,15 +54,13 @@ void paintControlColour(QWidget* widget)
 
 }  // namespace
 
-void fon::SetValues(float X1, float Y1, const QLabel* im)
-{
+void fon::SetValues(float X1, float Y1, const QLabel* im) {
     m_X1 = X1;
     m_Y1 = Y1;
     m_im = im;
 }
 
-void fon::Execute(Canvas& pic) const
-{
+void fon::Execute(Canvas& pic) const {
     if (m_im == nullptr) return;
     const QPixmap picture = m_im->pixmap();
     if (picture.isNull()) return;
@@ -81,8 +76,7 @@ Form3::Form3(const QString& programFolder, ElementCatalogue& catalogue, Settings
       m_programFolder(programFolder),
       m_catalogue(catalogue),
       m_store(store),
-      m_selection(std::make_unique<SelectionEditor>(catalogue, store))
-{
+      m_selection(std::make_unique<SelectionEditor>(catalogue, store)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Вибір елементів"));
     setFixedSize(px(Form3Layout::kClientWidth), px(Form3Layout::kClientHeight));
@@ -100,8 +94,7 @@ Form3::Form3(const QString& programFolder, ElementCatalogue& catalogue, Settings
 
 Form3::~Form3() = default;
 
-void Form3::buildControls()
-{
+void Form3::buildControls() {
     m_background = new Canvas(this);
     m_background->setGeometry(rect());
     m_background->setBackground(palette().color(QPalette::Window));
@@ -126,15 +119,15 @@ void Form3::buildControls()
                          designFont(QStringLiteral("MS Sans Serif"), 12), true);
     for (int k = 0; k < int(m_label1.size()); ++k) {
         const Form3Layout::LabelSpec spec = Form3Layout::label1(k);
-        m_label1.at(k) = makeLabel(this, spec.caption, spec.rect,
-                                   designFont(QStringLiteral("MS Sans Serif"), spec.pointSize),
-                                   true);
+        m_label1.at(k) =
+            makeLabel(this, spec.caption, spec.rect,
+                      designFont(QStringLiteral("MS Sans Serif"), spec.pointSize), true);
     }
     const QFont rowFont = designFont(QStringLiteral("Times New Roman"), 9);
-    m_label2 = makeLabel(this, QStringLiteral("*Лантаноїди"), QRect(5018, 7515, 945, 225),
-                         rowFont, false);
-    m_label3 = makeLabel(this, QStringLiteral("**Актиноїди"), QRect(4988, 8400, 1005, 225),
-                         rowFont, false);
+    m_label2 =
+        makeLabel(this, QStringLiteral("*Лантаноїди"), QRect(5018, 7515, 945, 225), rowFont, false);
+    m_label3 = makeLabel(this, QStringLiteral("**Актиноїди"), QRect(4988, 8400, 1005, 225), rowFont,
+                         false);
 
     m_frame1 = new QGroupBox(QStringLiteral("Ім'я адміністратора"), this);
     m_frame1->setGeometry(toPixels(QRect(480, 9240, 3375, 615)));
@@ -164,8 +157,7 @@ void Form3::buildControls()
     m_background->lower();
 }
 
-void Form3::formLoad()
-{
+void Form3::formLoad() {
     tileBackground();
 
     for (ElementBox* box : m_boxes) box->setBackgroundColour(Form3Layout::loadingColour());
@@ -210,8 +202,7 @@ void Form3::setMessageShower(MessageShower shower) { m_showMessage = std::move(s
 
 const QImage& Form3::backgroundImage() const { return m_background->image(); }
 
-void Form3::tileBackground()
-{
+void Form3::tileBackground() {
     m_tileCommands.clear();
     m_lastCmd = 0;
     m_tileX = 0.0F;
@@ -235,8 +226,7 @@ void Form3::tileBackground()
     for (int k = 1; k <= m_lastCmd; ++k) m_tileCommands.at(k - 1).Execute(*m_background);
 }
 
-void Form3::drawPeriodWord()
-{
+void Form3::drawPeriodWord() {
     const QString word = QStringLiteral("Період");
     QFont font = designFont(QStringLiteral("Times New Roman"), 10);
     font.setPixelSize(14);
@@ -256,35 +246,31 @@ void Form3::drawPeriodWord()
     m_background->update();
 }
 
-void Form3::drawCellBorders()
-{
+void Form3::drawCellBorders() {
     QPainter painter(&m_background->image());
     painter.setPen(QPen(Qt::black, 1));
     for (const QLineF& line : Form3Layout::cellBorderSegments()) {
-        painter.drawLine(QLineF(twipsToPx(line.x1()), twipsToPx(line.y1()),
-                                twipsToPx(line.x2()), twipsToPx(line.y2())));
+        painter.drawLine(QLineF(twipsToPx(line.x1()), twipsToPx(line.y1()), twipsToPx(line.x2()),
+                                twipsToPx(line.y2())));
     }
     m_background->update();
 }
 
-void Form3::showBoxState(int index, bool ticked)
-{
+void Form3::showBoxState(int index, bool ticked) {
     ElementBox* box = m_boxes.at(index);
     const QSignalBlocker blocker(box);
     box->setChecked(ticked);
     box->setCaptionColour(ticked ? workspaceColour() : QColor(Qt::black));
 }
 
-void Form3::showCatalogueTexts()
-{
+void Form3::showCatalogueTexts() {
     for (int i = 0; i < kElementCount; ++i) {
         m_boxes.at(i)->setToolTip(m_catalogue[i].name);
         m_boxes.at(i)->setProperty("tag", m_catalogue[i].pronunciation);
     }
 }
 
-void Form3::Check1_Click(int index)
-{
+void Form3::Check1_Click(int index) {
     const bool ticked = m_boxes.at(index)->isChecked();
     m_selection->setTicked(index, ticked);
     // A box the selection refuses goes back to what the catalogue holds.
@@ -295,8 +281,7 @@ void Form3::Command1_Click() { m_selection->applyDefault(); }
 
 void Form3::Command2_Click() { m_selection->clearAll(); }
 
-void Form3::Command3_Click()
-{
+void Form3::Command3_Click() {
     if (AdminName::store(m_store, m_text1->text())) {
         m_showMessage(QMessageBox::Information, kProgramTitle,
                       QStringLiteral("Ім'я адміністратора задано."));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace Form3Layout {
 
@@ -21,16 +22,14 @@ bool inRange(int index, int first, int last) { return index >= first && index <=
 // A long period in two rows: the first ten members fill row `firstRow`, the
 // next eight columns 1..8 of the row below. `position` counts from 0 within the
 // period with the inner series already taken out.
-TableCell longPeriodCell(int position, int firstRow)
-{
+TableCell longPeriodCell(int position, int firstRow) {
     if (position < 10) return {firstRow, position + 1};
     return {firstRow + 1, position - 10 + 1};
 }
 
 }  // namespace
 
-TableCell tableCell(int index)
-{
+TableCell tableCell(int index) {
     if (index < 0 || index > 117) throw std::out_of_range("element box index");
     if (index == 0) return {1, 1};
     if (index == 1) return {1, 8};
@@ -41,15 +40,15 @@ TableCell tableCell(int index)
     if (inRange(index, kFirstLanthanide, kFirstLanthanide + kInnerSeriesLength - 1)) return {};
     if (inRange(index, kFirstActinide, kFirstActinide + kInnerSeriesLength - 1)) return {};
     if (index <= 85) {
-        const int position = index < kFirstLanthanide ? index - 54 : index - 54 - kInnerSeriesLength;
+        const int position =
+            index < kFirstLanthanide ? index - 54 : index - 54 - kInnerSeriesLength;
         return longPeriodCell(position, 8);
     }
     const int position = index < kFirstActinide ? index - 86 : index - 86 - kInnerSeriesLength;
     return longPeriodCell(position, 10);
 }
 
-QRect boxRect(int index)
-{
+QRect boxRect(int index) {
     const TableCell cell = tableCell(index);
     if (cell.row > 0) {
         return {1080 + 960 * (cell.column - 1), 840 + 600 * (cell.row - 1), kMainBoxWidth,
@@ -60,8 +59,7 @@ QRect boxRect(int index)
     return {480 + 720 * k, lanthanide ? 7800 : 8640, kRowBoxWidth, kRowBoxHeight};
 }
 
-QColor blockColour(int index)
-{
+QColor blockColour(int index) {
     struct Span {
         int first;
         int last;
@@ -71,10 +69,8 @@ QColor blockColour(int index)
         std::vector<Span> spans;
     };
     static const std::array<Block, 4> blocks = {{
-        {QColor(255, 128, 128),
-         {{0, 3}, {10, 11}, {18, 19}, {36, 37}, {54, 55}, {86, 87}}},
-        {QColor(255, 255, 128),
-         {{4, 9}, {12, 17}, {30, 35}, {48, 53}, {80, 85}, {112, 117}}},
+        {QColor(255, 128, 128), {{0, 3}, {10, 11}, {18, 19}, {36, 37}, {54, 55}, {86, 87}}},
+        {QColor(255, 255, 128), {{4, 9}, {12, 17}, {30, 35}, {48, 53}, {80, 85}, {112, 117}}},
         {QColor(0, 255, 255), {{20, 29}, {38, 47}, {56, 56}, {71, 79}, {88, 88}, {103, 111}}},
         {QColor(128, 255, 128), {{57, 70}, {89, 102}}},
     }};
@@ -88,10 +84,9 @@ QColor blockColour(int index)
 
 QColor loadingColour() { return {235, 235, 153}; }
 
-LabelSpec label1(int index)
-{
-    static const std::array<const char*, 8> groups = {"I",  "II",  "III", "IV",
-                                                      "V",  "VI",  "VII", "VIII"};
+LabelSpec label1(int index) {
+    static const std::array<const char*, 8> groups = {"I", "II", "III", "IV",
+                                                      "V", "VI", "VII", "VIII"};
     static const std::array<int, 7> periodTops = {840, 1440, 2040, 2640, 3840, 5040, 6240};
     if (index >= 0 && index < 8) {
         const int width = index == 7 ? 2895 : 975;
@@ -106,8 +101,7 @@ LabelSpec label1(int index)
     throw std::out_of_range("Label1 index");
 }
 
-QPointF periodWordOrigin(double a, double b)
-{
+QPointF periodWordOrigin(double a, double b) {
     const LabelSpec corner = label1(8);
     constexpr double label4Top = 120;
     constexpr double label4Height = 375;
@@ -116,8 +110,7 @@ QPointF periodWordOrigin(double a, double b)
             (label4Height + groupHeight + a) / 2.0 + label4Top};
 }
 
-QList<QLineF> cellBorderSegments()
-{
+QList<QLineF> cellBorderSegments() {
     constexpr double label4Top = 120;
     constexpr double label4Left = 1080;
     const QRect period1 = label1(8).rect;
@@ -156,8 +149,7 @@ QList<QLineF> cellBorderSegments()
     return lines;
 }
 
-QList<QPointF> tilePositions(QSizeF window, QSizeF tile)
-{
+QList<QPointF> tilePositions(QSizeF window, QSizeF tile) {
     QList<QPointF> positions;
     if (tile.width() <= 0 || tile.height() <= 0) return positions;
     const double columnLimit = window.width() / tile.width() + 1;

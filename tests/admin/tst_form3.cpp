@@ -22,21 +22,19 @@ namespace {
 // Remembers every change, and can refuse writes like a read-only store.
 class RecordingStore : public MemorySettingsStore {
 public:
-    bool writeSetting(const QString& section, const QString& key, const QString& value) override
-    {
+    bool writeSetting(const QString& section, const QString& key, const QString& value) override {
         log << QStringLiteral("write %1/%2").arg(section, key);
         if (refuseWrites) return false;
         return MemorySettingsStore::writeSetting(section, key, value);
     }
-    bool removeSetting(const QString& section, const QString& key) override
-    {
+    bool removeSetting(const QString& section, const QString& key) override {
         log << QStringLiteral("remove %1/%2").arg(section, key);
         return MemorySettingsStore::removeSetting(section, key);
     }
-    QStringList elementKeys() const
-    {
+    QStringList elementKeys() const {
         QStringList keys;
-        for (const SettingsRow& row : listSettings(QStringLiteral("Elements")).value_or(SettingsRows{}))
+        for (const SettingsRow& row :
+             listSettings(QStringLiteral("Elements")).value_or(SettingsRows{}))
             keys << row.first;
         return keys;
     }
@@ -50,36 +48,31 @@ struct Message {
     QString text;
 };
 
-QString dataPath(const QString& name)
-{
+QString dataPath(const QString& name) {
     return qEnvironmentVariable("CHEMARIN_TEST_DATA") + QStringLiteral("/admin/") + name;
 }
 
-QList<int> tickedBoxes(const Form3& form)
-{
+QList<int> tickedBoxes(const Form3& form) {
     QList<int> ticked;
     for (int i = 0; i < kElementCount; ++i)
         if (form.Check1(i)->isChecked()) ticked << i;
     return ticked;
 }
 
-ElementBox* box(const Form3& form, int index)
-{
+ElementBox* box(const Form3& form, int index) {
     return qobject_cast<ElementBox*>(form.Check1(index));
 }
 
-QRect toPixels(const QRect& twips)
-{
+QRect toPixels(const QRect& twips) {
     return {qRound(twips.left() / 15.0), qRound(twips.top() / 15.0), qRound(twips.width() / 15.0),
             qRound(twips.height() / 15.0)};
 }
 
 // The keys "0", "4" ... of the 26 default elements, in table order.
-QStringList defaultKeysInTableOrder()
-{
+QStringList defaultKeysInTableOrder() {
     QStringList keys;
-    for (const int z : {1, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 25, 26, 29, 30, 35,
-                        47, 53, 56, 79, 80, 82})
+    for (const int z : {1,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17,
+                        19, 20, 25, 26, 29, 30, 35, 47, 53, 56, 79, 80, 82})
         keys << QString::number(z - 1);
     return keys;
 }
@@ -141,8 +134,7 @@ private:
 
 void TestForm3::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-void TestForm3::init()
-{
+void TestForm3::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_catalogue = std::make_unique<ElementCatalogue>();
@@ -150,16 +142,14 @@ void TestForm3::init()
     m_messages.clear();
 }
 
-void TestForm3::cleanup()
-{
+void TestForm3::cleanup() {
     delete m_form.data();
     m_store.reset();
     m_catalogue.reset();
     m_folder.reset();
 }
 
-Form3* TestForm3::makeForm(const QString& dataFile)
-{
+Form3* TestForm3::makeForm(const QString& dataFile) {
     const QString target = m_folder->filePath(QStringLiteral("DATA~"));
     QFile::remove(target);
     if (!dataFile.isEmpty() && !QFile::copy(dataPath(dataFile), target)) {
@@ -168,13 +158,14 @@ Form3* TestForm3::makeForm(const QString& dataFile)
     }
     delete m_form.data();
     m_form = new Form3(m_folder->path(), *m_catalogue, *m_store);
-    m_form->setMessageShower([this](QMessageBox::Icon icon, const QString& title,
-                                    const QString& text) { m_messages << Message{icon, title, text}; });
+    m_form->setMessageShower(
+        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            m_messages << Message{icon, title, text};
+        });
     return m_form;
 }
 
-void TestForm3::boxGeometry_data()
-{
+void TestForm3::boxGeometry_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QRect>("twips");
 
@@ -209,8 +200,7 @@ void TestForm3::boxGeometry_data()
     QTest::newRow("Lr: last actinide") << 102 << QRect(480 + 720 * 13, 8640, 730, 571);
 }
 
-void TestForm3::boxGeometry()
-{
+void TestForm3::boxGeometry() {
     QFETCH(int, index);
     QFETCH(QRect, twips);
     QCOMPARE(Form3Layout::boxRect(index), twips);
@@ -221,8 +211,7 @@ void TestForm3::boxGeometry()
     QCOMPARE(form->Check1(index)->text(), ElementCatalogue::fixedSymbol(index));
 }
 
-void TestForm3::everyBoxHasItsOwnCell()
-{
+void TestForm3::everyBoxHasItsOwnCell() {
     QSet<QPair<int, int>> corners;
     for (int i = 0; i < kElementCount; ++i) {
         const QRect r = Form3Layout::boxRect(i);
@@ -233,8 +222,7 @@ void TestForm3::everyBoxHasItsOwnCell()
     QCOMPARE(corners.size(), kElementCount);
 }
 
-void TestForm3::blockColours_data()
-{
+void TestForm3::blockColours_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QColor>("colour");
     const QColor s(255, 128, 128), p(255, 255, 128), d(0, 255, 255), f(128, 255, 128);
@@ -259,8 +247,7 @@ void TestForm3::blockColours_data()
     QTest::newRow("Uuo is p") << 117 << p;
 }
 
-void TestForm3::blockColours()
-{
+void TestForm3::blockColours() {
     QFETCH(int, index);
     QFETCH(QColor, colour);
     QCOMPARE(Form3Layout::blockColour(index), colour);
@@ -270,8 +257,7 @@ void TestForm3::blockColours()
     QCOMPARE(box(*form, index)->backgroundColour(), colour);
 }
 
-void TestForm3::windowFrame()
-{
+void TestForm3::windowFrame() {
     const Form3* form = makeForm(QString());
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Вибір елементів"));
@@ -291,8 +277,7 @@ void TestForm3::windowFrame()
     QCOMPARE(form->Label1(7)->width(), 193);
 }
 
-void TestForm3::emptyBoxesCannotBeTicked()
-{
+void TestForm3::emptyBoxesCannotBeTicked() {
     Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     for (const int index : {112, 114, 116}) {
@@ -307,8 +292,7 @@ void TestForm3::emptyBoxesCannotBeTicked()
     QVERIFY(m_store->log.isEmpty());
 }
 
-void TestForm3::load_data()
-{
+void TestForm3::load_data() {
     QTest::addColumn<QString>("dataFile");
     QTest::addColumn<QStringList>("storedKeys");  // empty: no "Elements" section
     QTest::addColumn<QList<int>>("ticked");
@@ -321,11 +305,14 @@ void TestForm3::load_data()
         << "valid_first_five.DATA~" << someKeys << QList<int>{0, 25, 56} << 1 << "Гелій"
         << "гелій";
     QTest::newRow("no Elements section: nothing ticked")
-        << "valid_first_five.DATA~" << QStringList() << QList<int>{} << 4 << "Бор" << "бор";
+        << "valid_first_five.DATA~" << QStringList() << QList<int>{} << 4 << "Бор"
+        << "бор";
     QTest::newRow("no data file: load ends before the selection")
-        << "" << someKeys << QList<int>{} << 0 << "" << "";
+        << "" << someKeys << QList<int>{} << 0 << ""
+        << "";
     QTest::newRow("line without slash leaves its slot empty")
-        << "line_without_slash.DATA~" << someKeys << QList<int>{0, 25, 56} << 1 << "" << "";
+        << "line_without_slash.DATA~" << someKeys << QList<int>{0, 25, 56} << 1 << ""
+        << "";
     QTest::newRow("next line after one without slash is the next slot")
         << "line_without_slash.DATA~" << someKeys << QList<int>{0, 25, 56} << 2 << "Літій"
         << "літій";
@@ -333,14 +320,14 @@ void TestForm3::load_data()
         << "several_slashes.DATA~" << someKeys << QList<int>{0, 25, 56} << 0 << "Гідроген"
         << "аш/ейч/";
     QTest::newRow("no slash in any line: names empty, selection loads")
-        << "no_slash_in_any_line.DATA~" << someKeys << QList<int>{0, 25, 56} << 0 << "" << "";
+        << "no_slash_in_any_line.DATA~" << someKeys << QList<int>{0, 25, 56} << 0 << ""
+        << "";
     QTest::newRow("slash line beyond the last slot ends the load")
-        << "slash_line_beyond_last_slot.DATA~" << someKeys << QList<int>{} << 117
-        << "Елемент 118" << "вимова 118";
+        << "slash_line_beyond_last_slot.DATA~" << someKeys << QList<int>{} << 117 << "Елемент 118"
+        << "вимова 118";
 }
 
-void TestForm3::load()
-{
+void TestForm3::load() {
     QFETCH(QString, dataFile);
     QFETCH(QStringList, storedKeys);
     QFETCH(QList<int>, ticked);
@@ -348,7 +335,8 @@ void TestForm3::load()
     QFETCH(QString, name);
     QFETCH(QString, pronunciation);
 
-    for (const QString& key : storedKeys) m_store->MemorySettingsStore::writeSetting("Elements", key, "1");
+    for (const QString& key : storedKeys)
+        m_store->MemorySettingsStore::writeSetting("Elements", key, "1");
     m_store->writeSetting("Admin", "Name", AdminName::hashOf(QStringLiteral("вчитель")));
     m_store->log.clear();
 
@@ -357,15 +345,16 @@ void TestForm3::load()
     QCOMPARE(tickedBoxes(*form), ticked);
     for (int i = 0; i < kElementCount; ++i) {
         QCOMPARE((*m_catalogue)[i].selected, ticked.contains(i));
-        const QColor caption = ticked.contains(i) ? QApplication::palette().color(QPalette::Mid)
-                                                  : QColor(Qt::black);
+        const QColor caption =
+            ticked.contains(i) ? QApplication::palette().color(QPalette::Mid) : QColor(Qt::black);
         QCOMPARE(box(*form, i)->captionColour(), caption);
     }
     QCOMPARE(form->Check1(slot)->toolTip(), name);
     QCOMPARE(form->Check1(slot)->property("tag").toString(), pronunciation);
     QCOMPARE((*m_catalogue)[slot].name, name);
     // Ticking from the store writes the same keys again and never removes one.
-    for (const QString& entry : std::as_const(m_store->log)) QVERIFY(entry.startsWith("write Elements/"));
+    for (const QString& entry : std::as_const(m_store->log))
+        QVERIFY(entry.startsWith("write Elements/"));
     QStringList keysAfter = storedKeys;
     keysAfter.sort();
     QCOMPARE(m_store->elementKeys(), keysAfter);
@@ -373,8 +362,7 @@ void TestForm3::load()
     QVERIFY(form->Text1()->text().isEmpty());
 }
 
-void TestForm3::openingShowsTheSharedCatalogue()
-{
+void TestForm3::openingShowsTheSharedCatalogue() {
     // The main window ticked Na in the catalogue before the window opened.
     (*m_catalogue)[10].selected = true;
     Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
@@ -387,8 +375,7 @@ void TestForm3::openingShowsTheSharedCatalogue()
     QVERIFY((*m_catalogue)[7].selected);
 }
 
-void TestForm3::ticking_data()
-{
+void TestForm3::ticking_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("clicks");
     QTest::addColumn<bool>("ticked");
@@ -399,8 +386,7 @@ void TestForm3::ticking_data()
     QTest::newRow("the last box ticks") << 117 << 3 << true;
 }
 
-void TestForm3::ticking()
-{
+void TestForm3::ticking() {
     QFETCH(int, index);
     QFETCH(int, clicks);
     QFETCH(bool, ticked);
@@ -411,7 +397,8 @@ void TestForm3::ticking()
 
     QCOMPARE(form->Check1(index)->isChecked(), ticked);
     QCOMPARE((*m_catalogue)[index].selected, ticked);
-    const QColor caption = ticked ? QApplication::palette().color(QPalette::Mid) : QColor(Qt::black);
+    const QColor caption =
+        ticked ? QApplication::palette().color(QPalette::Mid) : QColor(Qt::black);
     QCOMPARE(box(*form, index)->captionColour(), caption);
     const std::optional<SettingsRows> rows = m_store->listSettings("Elements");
     if (ticked) {
@@ -423,8 +410,7 @@ void TestForm3::ticking()
     QCOMPARE(m_store->log.size(), clicks);
 }
 
-void TestForm3::clearAllWithNothingTickedTouchesNothing()
-{
+void TestForm3::clearAllWithNothingTickedTouchesNothing() {
     Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     QTest::mouseClick(form->Command2(), Qt::LeftButton);
@@ -432,8 +418,7 @@ void TestForm3::clearAllWithNothingTickedTouchesNothing()
     QVERIFY(tickedBoxes(*form).isEmpty());
 }
 
-void TestForm3::clearAllRemovesTickedKeys()
-{
+void TestForm3::clearAllRemovesTickedKeys() {
     for (const char* key : {"3", "40", "100"}) m_store->writeSetting("Elements", key, "1");
     m_store->log.clear();
     Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
@@ -444,20 +429,18 @@ void TestForm3::clearAllRemovesTickedKeys()
     QVERIFY(tickedBoxes(*form).isEmpty());
     QVERIFY(!m_store->listSettings("Elements").has_value());
     // Removed in ascending box order, and nothing else.
-    QCOMPARE(m_store->log.mid(3), (QStringList{"remove Elements/3", "remove Elements/40",
-                                              "remove Elements/100"}));
+    QCOMPARE(m_store->log.mid(3),
+             (QStringList{"remove Elements/3", "remove Elements/40", "remove Elements/100"}));
 }
 
-void TestForm3::defaultSelection_data()
-{
+void TestForm3::defaultSelection_data() {
     QTest::addColumn<QStringList>("before");
     QTest::newRow("nothing selected") << QStringList();
     QTest::newRow("other elements selected") << QStringList{"2", "57", "117"};
     QTest::newRow("some defaults already selected") << QStringList{"0", "25", "81", "90"};
 }
 
-void TestForm3::defaultSelection()
-{
+void TestForm3::defaultSelection() {
     QFETCH(QStringList, before);
     for (const QString& key : before) m_store->writeSetting("Elements", key, "1");
     Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
@@ -488,17 +471,18 @@ void TestForm3::defaultSelection()
     QCOMPARE(m_store->log, expectedLog);
 }
 
-void TestForm3::adminName_data()
-{
+void TestForm3::adminName_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("nearMiss");  // must not match
-    QTest::newRow("empty name") << "" << " ";
-    QTest::newRow("spaces kept around and inside") << "  Марія Петрівна " << "Марія Петрівна";
-    QTest::newRow("letter case kept") << "Vchytel" << "vchytel";
+    QTest::newRow("empty name") << ""
+                                << " ";
+    QTest::newRow("spaces kept around and inside") << "  Марія Петрівна "
+                                                   << "Марія Петрівна";
+    QTest::newRow("letter case kept") << "Vchytel"
+                                      << "vchytel";
 }
 
-void TestForm3::adminName()
-{
+void TestForm3::adminName() {
     QFETCH(QString, typed);
     QFETCH(QString, nearMiss);
     m_store->writeSetting("Admin", "Name", AdminName::hashOf(QStringLiteral("7391")));
@@ -525,8 +509,7 @@ void TestForm3::adminName()
     QVERIFY(!AdminName::matches(std::as_const(*m_store), QStringLiteral("7391")));
 }
 
-void TestForm3::adminNameRefusedByStore()
-{
+void TestForm3::adminNameRefusedByStore() {
     Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     m_store->refuseWrites = true;
@@ -537,8 +520,7 @@ void TestForm3::adminNameRefusedByStore()
     QVERIFY(m_messages[0].text != QStringLiteral("Ім'я адміністратора задано."));
 }
 
-void TestForm3::reloadGivesIdenticalWindow()
-{
+void TestForm3::reloadGivesIdenticalWindow() {
     for (const char* key : {"0", "25"}) m_store->writeSetting("Elements", key, "1");
     QPointer<Form3> first = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(first);
@@ -561,8 +543,7 @@ void TestForm3::reloadGivesIdenticalWindow()
     }
 }
 
-void TestForm3::periodWordRunsUpwards()
-{
+void TestForm3::periodWordRunsUpwards() {
     const Form3* form = makeForm(QString());
     QVERIFY(form);
     const QImage image = form->backgroundImage();
@@ -579,8 +560,7 @@ void TestForm3::periodWordRunsUpwards()
              qPrintable(QStringLiteral("ink %1x%2").arg(ink.width()).arg(ink.height())));
 }
 
-void TestForm3::cellBorders_data()
-{
+void TestForm3::cellBorders_data() {
     QTest::addColumn<int>("segment");  // 1-based
     QTest::addColumn<QLineF>("line");
     QTest::newRow("1: corner, left") << 1 << QLineF(480, 120, 480, 840);
@@ -598,8 +578,7 @@ void TestForm3::cellBorders_data()
     QTest::newRow("21: under the table") << 21 << QLineF(8775, 7455, 10695, 7455);
 }
 
-void TestForm3::cellBorders()
-{
+void TestForm3::cellBorders() {
     QFETCH(int, segment);
     QFETCH(QLineF, line);
     const QList<QLineF> segments = Form3Layout::cellBorderSegments();
@@ -614,8 +593,7 @@ void TestForm3::cellBorders()
     QCOMPARE(QColor(image.pixel(int(middle.x()), int(middle.y()))), QColor(Qt::black));
 }
 
-void TestForm3::tilePositions_data()
-{
+void TestForm3::tilePositions_data() {
     QTest::addColumn<QSizeF>("window");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("rows");
@@ -626,8 +604,7 @@ void TestForm3::tilePositions_data()
     QTest::newRow("wide and low") << QSizeF(9300, 2000) << 4 << 1;
 }
 
-void TestForm3::tilePositions()
-{
+void TestForm3::tilePositions() {
     QFETCH(QSizeF, window);
     QFETCH(int, columns);
     QFETCH(int, rows);
@@ -644,8 +621,7 @@ void TestForm3::tilePositions()
     QVERIFY(rows * tile.height() >= window.height());
 }
 
-void TestForm3::windowBackgroundIsTiled()
-{
+void TestForm3::windowBackgroundIsTiled() {
     const Form3* form = makeForm(QString());
     QVERIFY(form);
     QCOMPARE(form->LastCmd(), 16);
@@ -668,8 +644,7 @@ void TestForm3::windowBackgroundIsTiled()
     }
 }
 
-void TestForm3::painterWithoutPicturePaintsNothing()
-{
+void TestForm3::painterWithoutPicturePaintsNothing() {
     Canvas canvas;
     canvas.resize(40, 40);
     canvas.setBackground(Qt::white);
