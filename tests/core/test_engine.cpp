@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <set>
+
+#include "catalogue.h"
+#include "coretestsupport.h"
+#include "keyboardlayouts.h"
+#include "testengine.h"
+
+using namespace coretest;
+
+namespace {
+
+struct Column {
+    int k;
+    QString shown;
+    QString expected;
+    friend bool operator==(const Column&, const Column&) = default;
+};
+
+struct FinalRecord {
+    int taskTotal;
+    int correct;
+    int grade;
+    friend bool operator==(const FinalRecord&, const FinalRecord&) = default;
+};
+
+void PrintTo(const Column& c, std::ostream* os)
+{
+    *os << "{" << c.k << ", " << c.shown.toStdString() << ", " << c.expected.toStdString() << "}";
+}
+void PrintTo(const FinalRecord& r, std::ostream* os)
+{
+    *os << "{" << r.taskTotal << ", " << r.correct << ", " << r.grade << "}";
+}
+
+// Writes down every call in order, so tests see what the window would draw.
+class RecordingView : public TestView {
+public:
+    void showLayoutIndicator(const QString& name) override
+    {
+        log.append("layout");
+        indicators.append(name);
+    }
+    void beginStep() override { log.append("begin"); }
+    void showTask(const TaskRecord& task) override
+    {
+        log.append("task");
+        tasks.append(task);
+    }
+    void drawColumnCells(int k, const QString& shown, const QString& expected) override
+    {
+        log.append("cells");
+        columns.append({k, shown, expected});
+    }
+    void showGrade(const Grade& grade) override
+    {
+        log.append("grade");
+        grades.append(grade);
+    }
+    void drawColumnMark(const QString& mark) override
+    {
+        log.append("mark");
+        marks.append(mark);
+    }
+    void closeColumn() override { log.append("close"); }
+    void showAnswer(const QString& answer) override
+    {
+        log.append("answer");
+        answers.append(answer);
+    }
+    void followColumn() override { log.append("follow"); }
+    void announceEnd() override { log.append("end"); }
+    QString writeFinalRecord(int taskTotal, int correct, int grade) override
+    {
+        log.append("record");
+        records.append({taskTotal, correct, grade});
+        return recordError;
+    }
+    void reportRecordFailure(const QString& description) override
+    {
+        failures.append(description);
+    }
+
+    QStringList log;
+    QStringList indicators;
+    QList<TaskRecord> tasks;
+    QList<Column> columns;
+    QList<Grade> grades;
+    QStringList marks;
+    QStringList answers;
+    QList<FinalRecord> records;
+    QStringList failures;
+    QString recordError;
+};
+
+const QString kStartLayout = QStringLiteral("00000415");
+const QString kUk = QStringLiteral("00000422");
+const QString kEn = QStringLiteral("00000409");
+
+// Random numbers that draw a kind: r * 3 truncated, plus one.
+constexpr float kName = 0.1f;
+constexpr float kSymbol = 0.5f;
+constexpr float kPronunciation = 0.9f;
+
+}  // namespace
+
+class Engine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(shippedDataFile(), QDir(dir.path()).filePath("DATA.elm")));
+        engine.setView(&view);
+    }
+    void select(std::initializer_list<const char*> keys)
+    {
+        for (const char* key : keys) store.writeSetting("Elements", key, "1");
+    }
+    void type(const QString& text)
+    {
+        for (const QChar c : text) engine.typeCharacter(Cp1251::fromUnicode(c));
+    }
+    int endCount() const { return static_cast<int>(view.log.count("end")); }
+
+    QTemporaryDir dir;
+    ElementCatalogue catalogue;
+    CountingStore store;
+    FakeKeyboardLayouts layouts{kStartLayout};
+    ScriptedRandom random;
+    RecordingView view;
+    TestEngine engine{catalogue, store, layouts, random};
+};
+
+TEST_F(Engine, WholeTestOfThreeTasks)
+{
+    select({"0", "56", "88"});  // listed as H, La, Ac
+    // Task 1: name of position 1. Task 2: symbol, position 1 is used, then 2.
+    // Task 3: pronunciation of position 3.
+    random.push({kName, 0.0f, kSymbol, 0.0f, 0.5f, kPronunciation, 0.9f});
+    const LoadReport report = engine.load(dir.path());
+    EXPECT_TRUE(report.data.ok && report.texts.ok);
+    EXPECT_FALSE(report.defaultSelectionApplied);
+
+    const TestState& s = engine.state();
+    EXPECT_EQ(s.taskTotal, 3);
+    EXPECT_EQ(s.taskNo, 0);
+    EXPECT_EQ(s.correctCount, 1);  // the start-up pass's "+"
+    EXPECT_EQ(s.shownTexts[0], QStringLiteral("H"));
+    EXPECT_EQ(s.expectedAnswer, QStringLiteral("Гідроген"));
+    EXPECT_EQ(s.resultsFilePath, QDir(dir.path()).filePath("Results.sum"));
+    ASSERT_EQ(view.grades.size(), 1);
+    EXPECT_EQ(view.grades[0].grade, 1);
+    EXPECT_EQ(view.grades[0].raw, 0.0);
+
+    type(QStringLiteral("Гідроген"));
+    view.log.clear();
+    engine.next();
+    EXPECT_EQ(view.log, QStringList({"begin", "layout", "task", "cells", "grade", "mark", "close",
+                                     "answer", "follow"}));
+    type(QStringLiteral("la"));
+    engine.next();
+    type(QStringLiteral("АКТИНІЙ"));
+    engine.next();
+    EXPECT_EQ(endCount(), 0);
+    EXPECT_FALSE(s.testFinished);
+    engine.next();
+    EXPECT_EQ(endCount(), 1);
+    EXPECT_TRUE(s.testFinished);
+    engine.next();  // nothing left to do after the end
+    EXPECT_EQ(endCount(), 1);
+
+    ASSERT_EQ(view.tasks.size(), 3);
+    EXPECT_EQ(view.tasks[1].shown, QStringLiteral("Лантан"));
+    EXPECT_EQ(view.tasks[1].prompt, promptFor(TaskKind::AskSymbol));
+    EXPECT_EQ(view.tasks[2].shown, QStringLiteral("Ac"));
+    EXPECT_EQ(view.tasks[2].posText, QStringLiteral("3"));
+    // Column 1 of the start-up pass, then the three real ones.
+    EXPECT_EQ(view.columns.mid(1), (QList<Column>{{1, "H", QStringLiteral("Гідроген")},
+                                                  {2, QStringLiteral("Лантан"), "La"},
+                                                  {3, "Ac", QStringLiteral("актиній")}}));
+    EXPECT_EQ(view.marks, QStringList({"+", "+", "-", "+"}));
+    EXPECT_EQ(view.records, QList<FinalRecord>({{3, 2, 8}}));
+    EXPECT_EQ(s.usedPositions.mid(1, 3), QVector<int>({1, 2, 3}));
+    EXPECT_EQ(random.reseeds, 3);
+}
+
+TEST_F(Engine, EveryElementIsAskedOnceThenNothingChanges)
+{
+    const char* keys[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (const char* key : keys) store.writeSetting("Elements", key, "1");
+    engine.load(dir.path());
+    while (engine.state().tasksDrawn < 10) ASSERT_TRUE(engine.vybir().has_value());
+
+    const int activations = layouts.activations;
+    const int reseeds = random.reseeds;
+    EXPECT_FALSE(engine.vybir().has_value());
+    EXPECT_EQ(engine.state().tasksDrawn, 10);
+    EXPECT_EQ(layouts.activations, activations);
+    EXPECT_EQ(random.reseeds, reseeds);
+    const QVector<int>& used = engine.state().usedPositions;
+    EXPECT_EQ(std::set<int>(used.begin() + 1, used.begin() + 11).size(), 10u);
+}
+
+struct KindCase {
+    const char* name;
+    const char* key;
+    float kindDraw;
+    TaskKind kind;
+    QString shown;
+    QString expected;
+    QString layout;
+};
+
+class EngineKinds : public Engine, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(EngineKinds, ShowsPromptsAndSwitchesLayout)
+{
+    const KindCase& c = GetParam();
+    select({c.key});
+    random.push({c.kindDraw, 0.3f});
+    engine.load(dir.path());
+    ASSERT_EQ(view.tasks.size(), 1);
+    EXPECT_EQ(view.tasks[0].prompt, promptFor(c.kind));
+    EXPECT_EQ(view.tasks[0].shown, c.shown);
+    EXPECT_EQ(engine.state().expectedAnswer, c.expected);
+    EXPECT_EQ(engine.state().taskLayoutName, c.layout);
+    EXPECT_EQ(layouts.activeLayoutName(), c.layout);
+    EXPECT_EQ(view.indicators, QStringList({c.layout}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasks, EngineKinds,
+    testing::Values(
+        KindCase{"HydrogenName", "0", kName, TaskKind::AskName, "H", QStringLiteral("Гідроген"), kUk},
+        KindCase{"LanthanumWithoutStars", "56", kName, TaskKind::AskName, "La",
+                 QStringLiteral("Лантан"), kUk},
+        KindCase{"LanthanumSymbol", "56", kSymbol, TaskKind::AskSymbol, QStringLiteral("Лантан"),
+                 "La", kEn},
+        KindCase{"ActiniumPronunciation", "88", kPronunciation, TaskKind::AskPronunciation, "Ac",
+                 QStringLiteral("актиній"), kUk},
+        KindCase{"MercuryPronunciation", "79", kPronunciation, TaskKind::AskPronunciation, "Hg",
+                 QStringLiteral("гідраргірум"), kUk}),
+    [](const testing::TestParamInfo<KindCase>& info) { return info.param.name; });
+
+class EngineScore : public Engine, public testing::WithParamInterface<bool> {};
+
+TEST_P(EngineScore, FinalRecordCountsOnlyThePupilsAnswers)
+{
+    const bool answerRight = GetParam();
+    select({"0", "5", "25", "46", "78"});
+    engine.load(dir.path());
+    for (int click = 1; click <= 6; ++click) {
+        type(answerRight ? engine.state().expectedAnswer : QStringLiteral("x"));
+        engine.next();
+    }
+    EXPECT_EQ(view.records, QList<FinalRecord>({answerRight ? FinalRecord{5, 5, 12}
+                                                            : FinalRecord{5, 0, 1}}));
+    EXPECT_EQ(view.grades.last().grade, answerRight ? 12 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOrNothing, EngineScore, testing::Bool());
+
+struct ColumnCase {
+    const char* name;
+    float kindDraw;
+    QString columnText;
+};
+
+class EngineColumnText : public Engine, public testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(EngineColumnText, KeepsTheLongerTextAndTheAnswerOnTies)
+{
+    // Slot 0 named with one letter, so its name and its symbol are equally long.
+    ASSERT_TRUE(writeDataFile(dir.path(), {QStringLiteral("Х/аш"), QStringLiteral("Гелій/гелій")}));
+    select({"0", "1"});
+    random.push({GetParam().kindDraw, 0.0f});
+    engine.load(dir.path());
+    engine.next();
+    EXPECT_EQ(engine.state().columnTexts[1], GetParam().columnText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, EngineColumnText,
+    testing::Values(ColumnCase{"TieTakesTheAnswerName", kName, QStringLiteral("Х")},
+                    ColumnCase{"TieTakesTheAnswerSymbol", kSymbol, "H"},
+                    ColumnCase{"LongerAnswer", kPronunciation, QStringLiteral("аш")}),
+    [](const testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
+
+TEST_F(Engine, AbsentSelectionStoresTheDefaultOne)
+{
+    const LoadReport report = engine.load(dir.path());
+    EXPECT_TRUE(report.defaultSelectionApplied);
+    EXPECT_EQ(engine.state().taskTotal, 26);
+    const auto rows = store.listSettings("Elements");
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 26);
+    EXPECT_TRUE(catalogue[81].selected);  // Pb
+    EXPECT_EQ(view.tasks.size(), 1);
+}
+
+TEST_F(Engine, MalformedEntriesAreSkippedAndTheTestStillEnds)
+{
+    store.writeSetting("Elements", "abc", "1");
+    store.writeSetting("Elements", "5", "1");
+    store.writeSetting("Elements", "7", "x");
+    const LoadReport report = engine.load(dir.path());
+    EXPECT_FALSE(report.defaultSelectionApplied);
+    EXPECT_EQ(report.skippedEntries, 2);
+    EXPECT_TRUE(catalogue[5].selected);
+    EXPECT_FALSE(catalogue[7].selected);
+    for (int click = 0; click < 4; ++click) engine.next();
+    EXPECT_EQ(endCount(), 1);
+    EXPECT_EQ(view.records.size(), 1);
+    EXPECT_EQ(view.records[0].taskTotal, 3);
+}
+
+TEST_F(Engine, SelectionShrunkMidTestStillEndsAfterNTasks)
+{
+    select({"0", "1", "2"});
+    engine.load(dir.path());
+    store.removeSetting("Elements", "1");
+    store.removeSetting("Elements", "2");
+    for (int click = 0; click < 3; ++click) engine.next();
+    EXPECT_FALSE(engine.state().testFinished);
+    EXPECT_EQ(view.tasks.size(), 3);
+    engine.next();
+    EXPECT_TRUE(engine.state().testFinished);
+    EXPECT_EQ(view.records.size(), 1);
+    EXPECT_EQ(view.records[0].taskTotal, 3);
+}
+
+TEST_F(Engine, EntryWithAnotherValueShowsNothing)
+{
+    store.writeSetting("Elements", "5", "2");
+    engine.load(dir.path());
+    ASSERT_EQ(view.tasks.size(), 1);
+    EXPECT_TRUE(view.tasks[0].shown.isEmpty());
+}
+
+TEST_F(Engine, EmptySelectionEndsOnTheFirstNextWithGradeOne)
+{
+    store.refuseChanges = true;  // even the default selection cannot be stored
+    engine.load(dir.path());
+    EXPECT_EQ(engine.state().taskTotal, 0);
+    EXPECT_EQ(endCount(), 0);
+    EXPECT_TRUE(view.tasks.isEmpty());
+    engine.next();
+    EXPECT_EQ(endCount(), 1);
+    EXPECT_EQ(view.records, QList<FinalRecord>({{0, 0, 1}}));
+}
+
+TEST_F(Engine, TypingFollowsTheAcceptedCharacters)
+{
+    select({"0"});
+    engine.load(dir.path());
+    view.answers.clear();
+
+    EXPECT_TRUE(engine.typeCharacter(8));  // backspace on nothing
+    EXPECT_EQ(engine.state().answer, QString());
+    EXPECT_FALSE(engine.typeCharacter(' '));
+    EXPECT_FALSE(engine.typeCharacter('-'));
+    EXPECT_FALSE(engine.typeCharacter(0xA5));  // Ґ
+    type(QStringLiteral("Аш'i"));
+    EXPECT_EQ(engine.state().answer, QStringLiteral("Аш'i"));
+    EXPECT_TRUE(engine.typeCharacter(8));
+    EXPECT_EQ(engine.state().answer, QStringLiteral("Аш'"));
+    EXPECT_EQ(view.answers.last(), QStringLiteral("Аш'"));
+
+    engine.next();
+    engine.next();
+    ASSERT_TRUE(engine.state().testFinished);
+    EXPECT_FALSE(engine.typeCharacter('a'));
+    EXPECT_EQ(engine.state().answer, QString());
+}
+
+TEST_F(Engine, TaskLayoutIsForcedBack)
+{
+    select({"0"});
+    random.push({kSymbol, 0.0f});
+    engine.load(dir.path());
+    EXPECT_FALSE(engine.enforceTaskLayout());
+    layouts.setActiveByHand(kUk);
+    EXPECT_TRUE(engine.enforceTaskLayout());
+    EXPECT_EQ(layouts.activeLayoutName(), kEn);
+}
+
+TEST_F(Engine, UnloadRemovesDecodedFileAndRestoresStartLayout)
+{
+    select({"0"});
+    engine.load(dir.path());
+    const QString decoded = QDir(dir.path()).filePath("DATA~");
+    EXPECT_TRUE(QFile::exists(decoded));
+    EXPECT_NE(layouts.activeLayoutName(), kStartLayout);
+    engine.unload(dir.path());
+    EXPECT_FALSE(QFile::exists(decoded));
+    EXPECT_EQ(layouts.activeLayoutName(), kStartLayout);
+    engine.unload(dir.path());  // nothing left to remove: no harm
+}
+
+TEST_F(Engine, MissingDataFileStillRunsWithEmptyNames)
+{
+    QFile::remove(QDir(dir.path()).filePath("DATA.elm"));
+    select({"0"});
+    random.push({kName, 0.0f});
+    const LoadReport report = engine.load(dir.path());
+    EXPECT_FALSE(report.data.ok);
+    EXPECT_FALSE(report.data.error.isEmpty());
+    EXPECT_FALSE(report.texts.ok);
+    EXPECT_EQ(view.tasks.size(), 1);
+    EXPECT_EQ(engine.state().expectedAnswer, QString());
+}
+
+TEST_F(Engine, FailedFinalRecordIsReported)
+{
+    select({"0"});
+    view.recordError = QStringLiteral("диск заповнено");
+    engine.load(dir.path());
+    engine.next();
+    engine.next();
+    EXPECT_EQ(view.failures, QStringList({QStringLiteral("диск заповнено")}));
+}
+
+TEST(SystemRandom, DrawsBelowOneAndReseedsDifferentlyWithinASecond)
+{
+    SystemRandomSource source;
+    for (int i = 0; i < 10000; ++i) {
+        const float r = source.next();
+        ASSERT_GE(r, 0.0f);
+        ASSERT_LT(r, 1.0f);
+    }
+    source.reseed();
+    const std::vector<float> first = {source.next(), source.next(), source.next()};
+    source.reseed();
+    const std::vector<float> second = {source.next(), source.next(), source.next()};
+    EXPECT_NE(first, second);
+}
