@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,6 +87,9 @@ bool Dialog1::start() {
     if (m_mainWindow) {
         m_mainWindow->hide();
     }
+    // Without a window manager the maximised state alone leaves the design size.
+    QScreen* screen = m_mainWindow ? m_mainWindow->screen() : this->screen();
+    if (screen) setGeometry(screen->availableGeometry());
     showMaximized();
     raise();
     activateWindow();
@@ -103,7 +108,14 @@ bool Dialog1::loadResultsFile(const QString& path) {
     // The records end their lines with a bare CR; the text box breaks lines at LF.
     QString text = read.text;
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    RichTextBox1->setPlainText(text);
+    // Filled apart from the box, the document gets no per-line edit signals;
+    // the box deletes its previous document, which it owns.
+    auto* document = new QTextDocument(RichTextBox1);
+    document->setUndoRedoEnabled(false);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setDefaultFont(RichTextBox1->font());
+    document->setPlainText(text);
+    RichTextBox1->setDocument(document);
     return true;
 }
 
