@@ -1,0 +1,34 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "programflow.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The application name is the base name of the program file: settings follow it.
+    const QString applicationName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    QCoreApplication::setApplicationName(applicationName);
+    QCoreApplication::setOrganizationName(applicationName);
+
+    // Standard buttons and dialogs in Ukrainian, before any window exists.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
+    // Windows hide and show each other (the viewer hides the main window); only
+    // the flow decides when the program ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ProgramFlow flow(QCoreApplication::applicationDirPath(),
+                     ProgramServices::system(applicationName));
+    QObject::connect(&flow, &ProgramFlow::finished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    flow.start();
+    return app.exec();
+}

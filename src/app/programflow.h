@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class Dialog;
+class Dialog1;
+class ElementCatalogue;
+class Form1;
+class Form2;
+class Form3;
+class HelpViewer;
+class KeyboardLayouts;
+class MessageBoxes;
+class Pause;
+class RandomSource;
+class SettingsStore;
+class WindowOpacity;
+
+// Everything the windows use from the desktop and the settings store. The
+// program makes the real ones; tests put fakes in.
+struct ProgramServices {
+    ProgramServices();
+    ProgramServices(ProgramServices&&) noexcept;
+    ProgramServices& operator=(ProgramServices&&) noexcept;
+    ~ProgramServices();
+
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<ElementCatalogue> catalogue;
+    std::unique_ptr<KeyboardLayouts> layouts;
+    std::unique_ptr<RandomSource> random;
+    std::unique_ptr<Pause> pause;
+    std::unique_ptr<HelpViewer> help;
+    std::unique_ptr<WindowOpacity> opacity;
+    std::unique_ptr<MessageBoxes> messages;
+
+    // The real services; settings live under `applicationName`.
+    static ProgramServices system(const QString& applicationName);
+};
+
+// Brings the windows up and down in the program's order: the sign-in dialog
+// first; after a sign-in the splash, then the main window; the selection window,
+// the results viewer and help on the main window's request. Windows are made
+// when first needed, so start-up builds only the sign-in dialog.
+class ProgramFlow : public QObject {
+    Q_OBJECT
+public:
+    ProgramFlow(QString programFolder, ProgramServices services, QObject* parent = nullptr);
+    ~ProgramFlow() override;
+
+    // Shows the sign-in dialog.
+    void start();
+
+    // Opens the contents of help file `helpNumber` (1 main, 2 pupil).
+    void showHelp(int helpNumber);
+
+    const QString& programFolder() const { return m_programFolder; }
+    ProgramServices& services() { return m_services; }
+    // The user mode the main window gets, or has: 1 administrator, 2 pupil.
+    int usr() const;
+
+    Dialog* dialog() const { return m_dialog.get(); }
+    Form2* splash() const;
+    Form1* mainWindow() const { return m_form1.get(); }
+    Form3* selectionWindow() const;
+    Dialog1* resultsViewer() const;
+
+signals:
+    // The program is to end now (the main window's unload has run where due).
+    void finished();
+
+private:
+    void onAdministratorSignedIn();
+    void onPupilSignedIn();
+    void onCancelled();
+    void showSplash();
+    void showMainWindow();
+    Form1& mainWindowTouched();
+    void openSelectionWindow();
+    void openResultsViewer();
+
+    QString m_programFolder;
+    ProgramServices m_services;
+    int m_usr = 2;
+
+    // Declared after the services so that the windows go first.
+    std::unique_ptr<Form1> m_form1;
+    std::unique_ptr<Dialog> m_dialog;
+    QPointer<Form2> m_splash;
+    QPointer<Form3> m_form3;
+    QPointer<Dialog1> m_dialog1;
+};
