@@ -3,8 +3,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-ChmSystemInfo parseChmSystem(const QByteArray& data)
-{
+ChmSystemInfo parseChmSystem(const QByteArray& data) {
     ChmSystemInfo info;
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const qsizetype size = data.size();
@@ -13,18 +12,25 @@ ChmSystemInfo parseChmSystem(const QByteArray& data)
         const quint16 code = qFromLittleEndian<quint16>(bytes + pos);
         const quint16 length = qFromLittleEndian<quint16>(bytes + pos + 2);
         pos += 4;
-        if (pos + length > size)
-            break;
+        if (pos + length > size) break;
         QByteArray value = data.mid(pos, length);
         // String records carry their terminating zero inside the length.
-        if (const qsizetype zero = value.indexOf('\0'); zero >= 0)
-            value.truncate(zero);
+        if (const qsizetype zero = value.indexOf('\0'); zero >= 0) value.truncate(zero);
         switch (code) {
-        case 0: info.contentsFile = value; break;
-        case 1: info.indexFile = value; break;
-        case 2: info.defaultTopic = value; break;
-        case 3: info.title = value; break;
-        default: break;
+            case 0:
+                info.contentsFile = value;
+                break;
+            case 1:
+                info.indexFile = value;
+                break;
+            case 2:
+                info.defaultTopic = value;
+                break;
+            case 3:
+                info.title = value;
+                break;
+            default:
+                break;
         }
         pos += length;
     }
@@ -33,10 +39,8 @@ ChmSystemInfo parseChmSystem(const QByteArray& data)
 
 namespace {
 
-QString decodeEntities(QString text)
-{
-    if (!text.contains(u'&'))
-        return text;
+QString decodeEntities(QString text) {
+    if (!text.contains(u'&')) return text;
     static const QRegularExpression entity(QStringLiteral("&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
     QString out;
     qsizetype last = 0;
@@ -77,26 +81,23 @@ struct Token {
     ContentsEntry entry;
 };
 
-QString attribute(const QString& attributes, QStringView name)
-{
-    static const QRegularExpression attr(
-        QStringLiteral(R"re(([A-Za-z_:][-A-Za-z0-9_:.]*)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
+QString attribute(const QString& attributes, QStringView name) {
+    static const QRegularExpression attr(QStringLiteral(
+        R"re(([A-Za-z_:][-A-Za-z0-9_:.]*)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
     for (auto it = attr.globalMatch(attributes); it.hasNext();) {
         const auto m = it.next();
-        if (m.capturedView(1).compare(name, Qt::CaseInsensitive) != 0)
-            continue;
+        if (m.capturedView(1).compare(name, Qt::CaseInsensitive) != 0) continue;
         for (int group = 2; group <= 4; ++group) {
-            if (m.capturedStart(group) >= 0)
-                return decodeEntities(m.captured(group));
+            if (m.capturedStart(group) >= 0) return decodeEntities(m.captured(group));
         }
     }
     return {};
 }
 
-QList<Token> tokenise(const QString& html)
-{
-    static const QRegularExpression tag(QStringLiteral(R"re(<\s*(/?)\s*(ul|object|param)\b([^>]*)>)re"),
-                                        QRegularExpression::CaseInsensitiveOption);
+QList<Token> tokenise(const QString& html) {
+    static const QRegularExpression tag(
+        QStringLiteral(R"re(<\s*(/?)\s*(ul|object|param)\b([^>]*)>)re"),
+        QRegularExpression::CaseInsensitiveOption);
     QList<Token> tokens;
     bool inSitemapObject = false;
     bool haveName = false;
@@ -112,7 +113,8 @@ QList<Token> tokenise(const QString& html)
         } else if (name == u"object") {
             if (!closing) {
                 inSitemapObject =
-                    attribute(attributes, u"type").compare(u"text/sitemap", Qt::CaseInsensitive) == 0;
+                    attribute(attributes, u"type").compare(u"text/sitemap", Qt::CaseInsensitive) ==
+                    0;
                 current = {};
                 haveName = haveLocal = false;
             } else if (inSitemapObject) {
@@ -134,8 +136,7 @@ QList<Token> tokenise(const QString& html)
     return tokens;
 }
 
-QList<ContentsEntry> buildLevel(const QList<Token>& tokens, qsizetype& pos, bool topLevel)
-{
+QList<ContentsEntry> buildLevel(const QList<Token>& tokens, qsizetype& pos, bool topLevel) {
     QList<ContentsEntry> level;
     // A list right after an entry of this level holds that entry's children; any other list
     // (the outermost <UL>, or a second one after it) belongs to this level itself.
@@ -143,24 +144,23 @@ QList<ContentsEntry> buildLevel(const QList<Token>& tokens, qsizetype& pos, bool
     while (pos < tokens.size()) {
         const Token& token = tokens[pos++];
         switch (token.kind) {
-        case Token::Entry:
-            level.append(token.entry);
-            afterEntry = true;
-            break;
-        case Token::ListOpen: {
-            QList<ContentsEntry> children = buildLevel(tokens, pos, false);
-            if (afterEntry) {
-                level.last().children.append(children);
-            } else {
-                level.append(children);
+            case Token::Entry:
+                level.append(token.entry);
+                afterEntry = true;
+                break;
+            case Token::ListOpen: {
+                QList<ContentsEntry> children = buildLevel(tokens, pos, false);
+                if (afterEntry) {
+                    level.last().children.append(children);
+                } else {
+                    level.append(children);
+                }
+                afterEntry = false;
+                break;
             }
-            afterEntry = false;
-            break;
-        }
-        case Token::ListClose:
-            if (!topLevel)
-                return level;
-            break;
+            case Token::ListClose:
+                if (!topLevel) return level;
+                break;
         }
     }
     return level;
@@ -168,22 +168,18 @@ QList<ContentsEntry> buildLevel(const QList<Token>& tokens, qsizetype& pos, bool
 
 }  // namespace
 
-QList<ContentsEntry> parseSitemap(const QString& html)
-{
+QList<ContentsEntry> parseSitemap(const QString& html) {
     const QList<Token> tokens = tokenise(html);
     qsizetype pos = 0;
     return buildLevel(tokens, pos, true);
 }
 
-QString normaliseLocal(const QString& local)
-{
+QString normaliseLocal(const QString& local) {
     QString path = local.trimmed();
-    if (path.isEmpty())
-        return path;
+    if (path.isEmpty()) return path;
     if (const qsizetype separator = path.indexOf(QStringLiteral("::")); separator >= 0)
         path = path.mid(separator + 2);
     path.replace(u'\\', u'/');
-    if (!path.startsWith(u'/'))
-        path.prepend(u'/');
+    if (!path.startsWith(u'/')) path.prepend(u'/');
     return path;
 }

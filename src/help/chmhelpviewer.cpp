@@ -3,15 +3,13 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <QWindow>
-
 #include <algorithm>
 
 #include "helpwindow.h"
 
 namespace {
 
-QString sameFileKey(const QString& path)
-{
+QString sameFileKey(const QString& path) {
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
@@ -21,8 +19,7 @@ ChmHelpViewer::ChmHelpViewer() = default;
 
 ChmHelpViewer::~ChmHelpViewer() = default;
 
-void ChmHelpViewer::showContents(const QString& helpFilePath, QWidget* owner)
-{
+void ChmHelpViewer::showContents(const QString& helpFilePath, QWidget* owner) {
     const QString key = sameFileKey(helpFilePath);
     auto found = std::find_if(windows.begin(), windows.end(), [&key](const auto& window) {
         return sameFileKey(window->helpFilePath()) == key;
@@ -31,14 +28,14 @@ void ChmHelpViewer::showContents(const QString& helpFilePath, QWidget* owner)
     if (found != windows.end()) {
         window = found->get();
         // A window the user closed comes back as a fresh one would: on its first page.
-        if (!window->isVisible())
-            window->showFirstPage();
+        if (!window->isVisible()) window->showFirstPage();
     } else {
         windows.push_back(std::make_unique<HelpWindow>(helpFilePath));
         window = windows.back().get();
     }
     // Windows the user closed by hand are of no more use; forget them.
-    std::erase_if(windows, [window](const auto& w) { return w.get() != window && !w->isVisible(); });
+    std::erase_if(windows,
+                  [window](const auto& w) { return w.get() != window && !w->isVisible(); });
 
     window->show();
     // Kept above its owner like a dialog, without the owner owning it.
@@ -50,17 +47,12 @@ void ChmHelpViewer::showContents(const QString& helpFilePath, QWidget* owner)
     window->activateWindow();
 }
 
-void ChmHelpViewer::closeAll()
-{
-    windows.clear();
-}
+void ChmHelpViewer::closeAll() { windows.clear(); }
 
-QList<HelpWindow*> ChmHelpViewer::openWindows() const
-{
+QList<HelpWindow*> ChmHelpViewer::openWindows() const {
     QList<HelpWindow*> open;
     for (const auto& window : windows) {
-        if (window->isVisible())
-            open.append(window.get());
+        if (window->isVisible()) open.append(window.get());
     }
     return open;
 }

@@ -14,19 +14,15 @@ namespace {
 
 constexpr int kPageRole = Qt::UserRole;
 
-QString firstPageOf(const QList<ContentsEntry>& entries)
-{
+QString firstPageOf(const QList<ContentsEntry>& entries) {
     for (const ContentsEntry& entry : entries) {
-        if (!entry.local.isEmpty())
-            return entry.local;
-        if (QString inner = firstPageOf(entry.children); !inner.isEmpty())
-            return inner;
+        if (!entry.local.isEmpty()) return entry.local;
+        if (QString inner = firstPageOf(entry.children); !inner.isEmpty()) return inner;
     }
     return {};
 }
 
-QString messagePage(const QString& text)
-{
+QString messagePage(const QString& text) {
     return QStringLiteral("<p style=\"font-size: large\">%1</p>").arg(text.toHtmlEscaped());
 }
 
@@ -36,13 +32,9 @@ ChmBrowser::ChmBrowser(QWidget* parent) : QTextBrowser(parent) {}
 
 ChmBrowser::~ChmBrowser() = default;
 
-void ChmBrowser::setFile(std::unique_ptr<ChmFile> file)
-{
-    chm = std::move(file);
-}
+void ChmBrowser::setFile(std::unique_ptr<ChmFile> file) { chm = std::move(file); }
 
-QUrl ChmBrowser::pageUrl(const QString& objectPath)
-{
+QUrl ChmBrowser::pageUrl(const QString& objectPath) {
     QString path = normaliseLocal(objectPath);
     QUrl url;
     url.setScheme(QStringLiteral("chm"));
@@ -54,28 +46,25 @@ QUrl ChmBrowser::pageUrl(const QString& objectPath)
     return url;
 }
 
-QVariant ChmBrowser::loadResource(int type, const QUrl& name)
-{
+QVariant ChmBrowser::loadResource(int type, const QUrl& name) {
     // Only the help file itself is a source: a page must not reach into the local disk.
-    if (name.scheme() != u"chm" || !chm)
-        return {};
+    if (name.scheme() != u"chm" || !chm) return {};
     const std::optional<QByteArray> bytes = chm->read(name.path());
     switch (type) {
-    case QTextDocument::HtmlResource:
-        if (!bytes)
-            return messagePage(QStringLiteral("Сторінку не знайдено: %1").arg(name.path()));
-        return Cp1251::decode(*bytes);
-    case QTextDocument::StyleSheetResource:
-        return bytes ? QVariant(Cp1251::decode(*bytes)) : QVariant();
-    case QTextDocument::ImageResource:
-        if (bytes) {
-            QImage image;
-            if (image.loadFromData(*bytes))
-                return image;
-        }
-        return {};
-    default:
-        return bytes ? QVariant(*bytes) : QVariant();
+        case QTextDocument::HtmlResource:
+            if (!bytes)
+                return messagePage(QStringLiteral("Сторінку не знайдено: %1").arg(name.path()));
+            return Cp1251::decode(*bytes);
+        case QTextDocument::StyleSheetResource:
+            return bytes ? QVariant(Cp1251::decode(*bytes)) : QVariant();
+        case QTextDocument::ImageResource:
+            if (bytes) {
+                QImage image;
+                if (image.loadFromData(*bytes)) return image;
+            }
+            return {};
+        default:
+            return bytes ? QVariant(*bytes) : QVariant();
     }
 }
 
@@ -83,8 +72,7 @@ HelpWindow::HelpWindow(const QString& helpFilePath, QWidget* parent)
     : QWidget(parent, Qt::Window),
       path(helpFilePath),
       tree(new QTreeWidget),
-      browser(new ChmBrowser)
-{
+      browser(new ChmBrowser) {
     setObjectName(QStringLiteral("HelpWindow"));
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(tree);
@@ -111,17 +99,14 @@ HelpWindow::HelpWindow(const QString& helpFilePath, QWidget* parent)
     }
 
     const ChmSystemInfo& system = file->systemInfo();
-    if (!system.title.isEmpty())
-        setWindowTitle(Cp1251::decode(system.title));
+    if (!system.title.isEmpty()) setWindowTitle(Cp1251::decode(system.title));
 
     QList<ContentsEntry> contents;
     if (const QString hhc = file->contentsPath(); !hhc.isEmpty()) {
-        if (const auto bytes = file->read(hhc))
-            contents = parseSitemap(Cp1251::decode(*bytes));
+        if (const auto bytes = file->read(hhc)) contents = parseSitemap(Cp1251::decode(*bytes));
     }
-    firstPage = system.defaultTopic.isEmpty()
-                    ? firstPageOf(contents)
-                    : normaliseLocal(Cp1251::decode(system.defaultTopic));
+    firstPage = system.defaultTopic.isEmpty() ? firstPageOf(contents)
+                                              : normaliseLocal(Cp1251::decode(system.defaultTopic));
     browser->setFile(std::move(file));
 
     fillTree(contents, nullptr);
@@ -140,29 +125,21 @@ HelpWindow::HelpWindow(const QString& helpFilePath, QWidget* parent)
 
 HelpWindow::~HelpWindow() = default;
 
-bool HelpWindow::isFileOpen() const
-{
-    return browser->file() != nullptr;
+bool HelpWindow::isFileOpen() const { return browser->file() != nullptr; }
+
+void HelpWindow::showPage(const QString& objectPath) {
+    if (isFileOpen()) browser->setSource(ChmBrowser::pageUrl(objectPath));
 }
 
-void HelpWindow::showPage(const QString& objectPath)
-{
-    if (isFileOpen())
-        browser->setSource(ChmBrowser::pageUrl(objectPath));
-}
-
-void HelpWindow::showFirstPage()
-{
-    if (!isFileOpen())
-        return;
+void HelpWindow::showFirstPage() {
+    if (!isFileOpen()) return;
     if (firstPage.isEmpty())
         showMessage(QStringLiteral("Файл довідки не має сторінок: %1").arg(path));
     else
         showPage(firstPage);
 }
 
-void HelpWindow::fillTree(const QList<ContentsEntry>& entries, QTreeWidgetItem* parent)
-{
+void HelpWindow::fillTree(const QList<ContentsEntry>& entries, QTreeWidgetItem* parent) {
     for (const ContentsEntry& entry : entries) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, entry.name);
@@ -171,8 +148,7 @@ void HelpWindow::fillTree(const QList<ContentsEntry>& entries, QTreeWidgetItem* 
     }
 }
 
-void HelpWindow::selectItemOf(const QUrl& url)
-{
+void HelpWindow::selectItemOf(const QUrl& url) {
     const QString local = url.path();
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if ((*it)->data(0, kPageRole).toString().compare(local, Qt::CaseInsensitive) == 0) {
@@ -182,7 +158,4 @@ void HelpWindow::selectItemOf(const QUrl& url)
     }
 }
 
-void HelpWindow::showMessage(const QString& text)
-{
-    browser->setHtml(messagePage(text));
-}
+void HelpWindow::showMessage(const QString& text) { browser->setHtml(messagePage(text)); }

@@ -3,7 +3,6 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
-
 #include <memory>
 
 #include "chmcontents.h"

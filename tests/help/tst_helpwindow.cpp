@@ -14,36 +14,29 @@
 
 namespace {
 
-QString programFile(const QString& name)
-{
+QString programFile(const QString& name) {
     return qEnvironmentVariable("CHEMARIN_PROGRAM_DIR") + u'/' + name;
 }
 
-QString testData(const QString& name)
-{
+QString testData(const QString& name) {
     return qEnvironmentVariable("CHEMARIN_TEST_DATA") + QStringLiteral("/help/") + name;
 }
 
-QStringList topLevelNames(const QTreeWidget* tree)
-{
+QStringList topLevelNames(const QTreeWidget* tree) {
     QStringList names;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        names << tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) names << tree->topLevelItem(i)->text(0);
     return names;
 }
 
-QTreeWidgetItem* findItem(const QTreeWidget* tree, const QString& name)
-{
+QTreeWidgetItem* findItem(const QTreeWidget* tree, const QString& name) {
     const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 
 // Clicks the middle of the first occurrence of text on the page, as a user would.
-bool clickText(QTextBrowser* browser, const QString& text)
-{
+bool clickText(QTextBrowser* browser, const QString& text) {
     const QTextCursor found = browser->document()->find(text);
-    if (found.isNull())
-        return false;
+    if (found.isNull()) return false;
     QTextCursor middle(browser->document());
     middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
     browser->setTextCursor(middle);
@@ -53,14 +46,12 @@ bool clickText(QTextBrowser* browser, const QString& text)
     return true;
 }
 
-QStringList imageNames(const QTextDocument* document)
-{
+QStringList imageNames(const QTextDocument* document) {
     QStringList names;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat())
-                names << format.toImageFormat().name();
+            if (format.isImageFormat()) names << format.toImageFormat().name();
         }
     }
     return names;
@@ -99,19 +90,18 @@ private slots:
     void helpWindowStaysAboveItsOwner();
 };
 
-void TestHelpWindow::initTestCase()
-{
+void TestHelpWindow::initTestCase() {
     for (const char* name : {"Chemarin.chm", "puple.chm"})
         QVERIFY2(QFileInfo(programFile(QString::fromLatin1(name))).size() > 0,
                  qPrintable(programFile(QString::fromLatin1(name))));
 }
 
-void TestHelpWindow::helpFilePathOfNumber_data()
-{
+void TestHelpWindow::helpFilePathOfNumber_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("path");
-    QTest::newRow("1 is the teacher's help") << "/opt/chemarin" << 1 << "/opt/chemarin/Chemarin.chm";
+    QTest::newRow("1 is the teacher's help")
+        << "/opt/chemarin" << 1 << "/opt/chemarin/Chemarin.chm";
     QTest::newRow("2 is the pupil's help") << "/opt/chemarin" << 2 << "/opt/chemarin/puple.chm";
     QTest::newRow("folder with spaces and Cyrillic")
         << "/home/вчитель/Хімія 8" << 1 << "/home/вчитель/Хімія 8/Chemarin.chm";
@@ -120,16 +110,14 @@ void TestHelpWindow::helpFilePathOfNumber_data()
     QTest::newRow("negative has no file") << "/opt/chemarin" << -1 << "";
 }
 
-void TestHelpWindow::helpFilePathOfNumber()
-{
+void TestHelpWindow::helpFilePathOfNumber() {
     QFETCH(QString, folder);
     QFETCH(int, number);
     QFETCH(QString, path);
     QCOMPARE(helpFilePath(folder, number), path);
 }
 
-void TestHelpWindow::showHelpOpensThatFile_data()
-{
+void TestHelpWindow::showHelpOpensThatFile_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("opened");
     QTest::newRow("administrator") << 1 << "/p/Chemarin.chm";
@@ -137,8 +125,7 @@ void TestHelpWindow::showHelpOpensThatFile_data()
     QTest::newRow("unknown number reaches the viewer as an empty path") << 7 << "";
 }
 
-void TestHelpWindow::showHelpOpensThatFile()
-{
+void TestHelpWindow::showHelpOpensThatFile() {
     QFETCH(int, number);
     QFETCH(QString, opened);
     FakeHelpViewer viewer;
@@ -146,25 +133,25 @@ void TestHelpWindow::showHelpOpensThatFile()
     QCOMPARE(viewer.opened, QStringList{opened});
 }
 
-void TestHelpWindow::builtFileShowsContentsAndFirstPage_data()
-{
+void TestHelpWindow::builtFileShowsContentsAndFirstPage_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("topLevel");
     QTest::addColumn<QString>("child");
     QTest::addColumn<QString>("firstPageText");
 
-    QTest::newRow("teacher") << "Chemarin.chm" << "Chemarin: довідка для вчителя"
+    QTest::newRow("teacher") << "Chemarin.chm"
+                             << "Chemarin: довідка для вчителя"
                              << QStringList{"Про програму", "Параметри", "Результати"}
                              << "Ім'я адміністратора"
                              << "Учитель є адміністратором програми.";
-    QTest::newRow("pupil") << "puple.chm" << "Chemarin: довідка для учня"
-                           << QStringList{"Як пройти тест"} << "Введення відповіді"
+    QTest::newRow("pupil") << "puple.chm"
+                           << "Chemarin: довідка для учня" << QStringList{"Як пройти тест"}
+                           << "Введення відповіді"
                            << "Програма перевіряє, як ти знаєш хімічні елементи.";
 }
 
-void TestHelpWindow::builtFileShowsContentsAndFirstPage()
-{
+void TestHelpWindow::builtFileShowsContentsAndFirstPage() {
     QFETCH(QString, file);
     QFETCH(QString, title);
     QFETCH(QStringList, topLevel);
@@ -184,20 +171,22 @@ void TestHelpWindow::builtFileShowsContentsAndFirstPage()
              qPrintable(window.page()->toPlainText()));
 }
 
-void TestHelpWindow::treeItemOpensItsPage_data()
-{
+void TestHelpWindow::treeItemOpensItsPage_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("text");
-    QTest::newRow("teacher, nested item") << "Chemarin.chm" << "Файл результатів і архіви"
-                                          << "/rezultaty.htm" << "Results13_07_2009 14_35_22.sum";
-    QTest::newRow("pupil") << "puple.chm" << "Клавіші" << "/klavishi.htm"
+    QTest::newRow("teacher, nested item") << "Chemarin.chm"
+                                          << "Файл результатів і архіви"
+                                          << "/rezultaty.htm"
+                                          << "Results13_07_2009 14_35_22.sum";
+    QTest::newRow("pupil") << "puple.chm"
+                           << "Клавіші"
+                           << "/klavishi.htm"
                            << "Стерти останню набрану літеру";
 }
 
-void TestHelpWindow::treeItemOpensItsPage()
-{
+void TestHelpWindow::treeItemOpensItsPage() {
     QFETCH(QString, file);
     QFETCH(QString, item);
     QFETCH(QString, page);
@@ -215,20 +204,22 @@ void TestHelpWindow::treeItemOpensItsPage()
     QVERIFY2(window.page()->toPlainText().contains(text), qPrintable(window.page()->toPlainText()));
 }
 
-void TestHelpWindow::internalLinkOpensPage_data()
-{
+void TestHelpWindow::internalLinkOpensPage_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("teacher contents page to sign-in page")
-        << "Chemarin.chm" << "Вхід учителя" << "/vkhid.htm" << "Вхід учителя";
-    QTest::newRow("pupil contents page to sign-in page")
-        << "puple.chm" << "Зареєструйся" << "/vkhid.htm" << "Реєстрація";
+    QTest::newRow("teacher contents page to sign-in page") << "Chemarin.chm"
+                                                           << "Вхід учителя"
+                                                           << "/vkhid.htm"
+                                                           << "Вхід учителя";
+    QTest::newRow("pupil contents page to sign-in page") << "puple.chm"
+                                                         << "Зареєструйся"
+                                                         << "/vkhid.htm"
+                                                         << "Реєстрація";
 }
 
-void TestHelpWindow::internalLinkOpensPage()
-{
+void TestHelpWindow::internalLinkOpensPage() {
     QFETCH(QString, file);
     QFETCH(QString, link);
     QFETCH(QString, page);
@@ -245,20 +236,20 @@ void TestHelpWindow::internalLinkOpensPage()
     QCOMPARE(window.contentsTree()->currentItem()->data(0, Qt::UserRole).toString(), page);
 }
 
-void TestHelpWindow::pictureLoads_data()
-{
+void TestHelpWindow::pictureLoads_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("grade indicator") << "Chemarin.chm" << "/ocinka.htm" << "indykator.png"
-                                     << QSize(364, 28);
-    QTest::newRow("language indicator") << "puple.chm" << "/vidpovid.htm" << "mova.png"
-                                        << QSize(140, 40);
+    QTest::newRow("grade indicator") << "Chemarin.chm"
+                                     << "/ocinka.htm"
+                                     << "indykator.png" << QSize(364, 28);
+    QTest::newRow("language indicator") << "puple.chm"
+                                        << "/vidpovid.htm"
+                                        << "mova.png" << QSize(140, 40);
 }
 
-void TestHelpWindow::pictureLoads()
-{
+void TestHelpWindow::pictureLoads() {
     QFETCH(QString, file);
     QFETCH(QString, page);
     QFETCH(QString, picture);
@@ -273,15 +264,13 @@ void TestHelpWindow::pictureLoads()
     QCOMPARE(resource.value<QImage>().size(), size);
 }
 
-void TestHelpWindow::missingPageSaysSo()
-{
+void TestHelpWindow::missingPageSaysSo() {
     HelpWindow window(programFile(QStringLiteral("Chemarin.chm")));
     window.showPage(QStringLiteral("/nemaye.htm"));
     QCOMPARE(window.page()->toPlainText(), QStringLiteral("Сторінку не знайдено: /nemaye.htm"));
 }
 
-void TestHelpWindow::unusableFileShowsMessage_data()
-{
+void TestHelpWindow::unusableFileShowsMessage_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
@@ -292,12 +281,11 @@ void TestHelpWindow::unusableFileShowsMessage_data()
     QTest::newRow("empty path of an unknown help number")
         << QString() << QStringLiteral("Файл довідки не знайдено: ") << "Довідка";
     QTest::newRow("not a compiled help file")
-        << testData("not_a_chm.chm") << "Файл довідки не вдалося прочитати: " + testData("not_a_chm.chm")
-        << "not_a_chm.chm";
+        << testData("not_a_chm.chm")
+        << "Файл довідки не вдалося прочитати: " + testData("not_a_chm.chm") << "not_a_chm.chm";
 }
 
-void TestHelpWindow::unusableFileShowsMessage()
-{
+void TestHelpWindow::unusableFileShowsMessage() {
     QFETCH(QString, path);
     QFETCH(QString, message);
     QFETCH(QString, title);
@@ -314,8 +302,7 @@ void TestHelpWindow::unusableFileShowsMessage()
     QCOMPARE(window.page()->toPlainText(), message);
 }
 
-void TestHelpWindow::damagedFileDoesNotBringTheProgramDown_data()
-{
+void TestHelpWindow::damagedFileDoesNotBringTheProgramDown_data() {
     // Cuts of the built teacher file: its directory and /#SYSTEM come first, the compressed
     // pages after them.
     QTest::addColumn<int>("keptBytes");
@@ -330,8 +317,7 @@ void TestHelpWindow::damagedFileDoesNotBringTheProgramDown_data()
                                           << "";
 }
 
-void TestHelpWindow::damagedFileDoesNotBringTheProgramDown()
-{
+void TestHelpWindow::damagedFileDoesNotBringTheProgramDown() {
     QFETCH(int, keptBytes);
     QFETCH(bool, fileOpen);
     QFETCH(QString, title);
@@ -358,8 +344,7 @@ void TestHelpWindow::damagedFileDoesNotBringTheProgramDown()
         window.showPage((*it)->data(0, Qt::UserRole).toString());
 }
 
-void TestHelpWindow::viewerReusesWindowPerFile()
-{
+void TestHelpWindow::viewerReusesWindowPerFile() {
     ChmHelpViewer viewer;
     const QString teacher = programFile(QStringLiteral("Chemarin.chm"));
     const QString pupil = programFile(QStringLiteral("puple.chm"));
@@ -383,21 +368,18 @@ void TestHelpWindow::viewerReusesWindowPerFile()
     QVERIFY(open.last()->isVisible());
 }
 
-void TestHelpWindow::closeAllClosesEveryWindow()
-{
+void TestHelpWindow::closeAllClosesEveryWindow() {
     ChmHelpViewer viewer;
     viewer.showContents(programFile(QStringLiteral("Chemarin.chm")), nullptr);
     viewer.showContents(programFile(QStringLiteral("puple.chm")), nullptr);
     viewer.showContents(QStringLiteral("/немає/puple.chm"), nullptr);
     QList<QPointer<HelpWindow>> windows;
-    for (HelpWindow* w : viewer.openWindows())
-        windows << w;
+    for (HelpWindow* w : viewer.openWindows()) windows << w;
     QCOMPARE(windows.size(), 3);
 
     viewer.closeAll();
     QVERIFY(viewer.openWindows().isEmpty());
-    for (const auto& w : windows)
-        QVERIFY(w.isNull());
+    for (const auto& w : windows) QVERIFY(w.isNull());
     const QWidgetList topLevel = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(topLevel.cbegin(), topLevel.cend(),
                          [](QWidget* w) { return qobject_cast<HelpWindow*>(w) != nullptr; }));
@@ -408,8 +390,7 @@ void TestHelpWindow::closeAllClosesEveryWindow()
     QCOMPARE(viewer.openWindows().size(), 1);
 }
 
-void TestHelpWindow::windowClosedByUserReopensOnFirstPage()
-{
+void TestHelpWindow::windowClosedByUserReopensOnFirstPage() {
     ChmHelpViewer viewer;
     const QString teacher = programFile(QStringLiteral("Chemarin.chm"));
     viewer.showContents(teacher, nullptr);
@@ -423,8 +404,7 @@ void TestHelpWindow::windowClosedByUserReopensOnFirstPage()
     QCOMPARE(viewer.openWindows().first()->page()->source().path(), QStringLiteral("/index.htm"));
 }
 
-void TestHelpWindow::helpWindowStaysAboveItsOwner()
-{
+void TestHelpWindow::helpWindowStaysAboveItsOwner() {
     QWidget owner;
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
