@@ -77,7 +77,7 @@ Dialog1::Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QW
 Dialog1::~Dialog1() { finishClose(); }
 
 bool Dialog1::start() {
-    const std::optional<QString> path = m_dialogs->askResultsFile(this);
+    const std::optional<QString> path = m_dialogs->askResultsFile(dialogParent());
     if (!path) {
         close();
         return false;
@@ -99,9 +99,7 @@ bool Dialog1::start() {
 bool Dialog1::loadResultsFile(const QString& path) {
     const ReadResult read = readResultsText(path);
     if (!read.ok) {
-        // Before the viewer shows, the box belongs over the window the teacher sees.
-        QWidget* owner = isVisible() ? this : m_mainWindow.data();
-        m_dialogs->critical(owner, QStringLiteral("Chemarin"), read.error);
+        m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), read.error);
         close();
         return false;
     }
@@ -138,6 +136,13 @@ void Dialog1::printText(QPrinter& printer, bool selectionOnly) const {
         return;
     }
     RichTextBox1->print(&printer);
+}
+
+QWidget* Dialog1::dialogParent()
+{
+    // Before the viewer shows, its dialogs belong over the window the teacher sees.
+    if (isVisible() || !m_mainWindow || !m_mainWindow->isVisible()) return this;
+    return m_mainWindow;
 }
 
 QString Dialog1::statusText() const { return statusLabel->text(); }

@@ -57,6 +57,7 @@ private:
     void Form_Resize();
     void blendButton(QPushButton* button);
     void finishClose();
+    QWidget* dialogParent();
 
     QPointer<QWidget> m_mainWindow;
     std::shared_ptr<ViewerDialogs> m_dialogs;
