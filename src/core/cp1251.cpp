@@ -27,8 +27,7 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 
 struct Tables {
     std::array<unsigned char, 256> upper{};
-    Tables()
-    {
+    Tables() {
         for (int code = 0; code < 256; ++code) {
             const QChar up = Cp1251::toUnicode(static_cast<unsigned char>(code)).toUpper();
             const int upCode = Cp1251::fromUnicode(up);
@@ -37,8 +36,7 @@ struct Tables {
     }
 };
 
-const Tables& tables()
-{
+const Tables& tables() {
     static const Tables t;
     return t;
 }
@@ -47,14 +45,12 @@ const Tables& tables()
 
 namespace Cp1251 {
 
-QChar toUnicode(unsigned char code)
-{
+QChar toUnicode(unsigned char code) {
     if (code < 0x80) return QChar(static_cast<char16_t>(code));
     return QChar(kUpperHalf[code - 0x80]);
 }
 
-int fromUnicode(QChar c)
-{
+int fromUnicode(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80) return u;
     if (u >= 0x0410 && u <= 0x044F) return u - 0x0410 + 0xC0;
@@ -64,16 +60,14 @@ int fromUnicode(QChar c)
     return -1;
 }
 
-QString decode(const QByteArray& bytes)
-{
+QString decode(const QByteArray& bytes) {
     QString text;
     text.reserve(bytes.size());
     for (const char b : bytes) text.append(toUnicode(static_cast<unsigned char>(b)));
     return text;
 }
 
-QByteArray encode(const QString& text)
-{
+QByteArray encode(const QString& text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar c : text) {

@@ -14,8 +14,7 @@ constexpr char kLf = '\n';
 
 // Splits file content into text lines. Lines end at CR LF or CR, and also at
 // a lone LF when `lfEndsLine`; a terminator at the very end opens no new line.
-QList<QByteArray> textLines(const QByteArray& content, bool lfEndsLine)
-{
+QList<QByteArray> textLines(const QByteArray& content, bool lfEndsLine) {
     QList<QByteArray> lines;
     QByteArray line;
     const qsizetype size = content.size();
@@ -38,8 +37,7 @@ QList<QByteArray> textLines(const QByteArray& content, bool lfEndsLine)
 
 // The decimal number at the start of the shift line (leading blanks and a
 // sign allowed); 0 when there is none.
-int leadingNumber(const QByteArray& line)
-{
+int leadingNumber(const QByteArray& line) {
     qsizetype i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     bool negative = false;
@@ -51,39 +49,42 @@ int leadingNumber(const QByteArray& line)
     return static_cast<int>(negative ? -value : value);
 }
 
-int storedCode(unsigned char c)
-{
+int storedCode(unsigned char c) {
     switch (c) {
-    case DataEscape::forLineFeed: return 10;
-    case DataEscape::forCarriageReturn: return 13;
-    case DataEscape::forEndOfFile: return 26;
-    default: return c;
+        case DataEscape::forLineFeed:
+            return 10;
+        case DataEscape::forCarriageReturn:
+            return 13;
+        case DataEscape::forEndOfFile:
+            return 26;
+        default:
+            return c;
     }
 }
 
-int escapeLetterFor(int stored)
-{
+int escapeLetterFor(int stored) {
     switch (stored) {
-    case 10: return DataEscape::forLineFeed;
-    case 13: return DataEscape::forCarriageReturn;
-    case 26: return DataEscape::forEndOfFile;
-    default: return -1;
+        case 10:
+            return DataEscape::forLineFeed;
+        case 13:
+            return DataEscape::forCarriageReturn;
+        case 26:
+            return DataEscape::forEndOfFile;
+        default:
+            return -1;
     }
 }
 
-bool isEscapeLetter(int code)
-{
+bool isEscapeLetter(int code) {
     return code == DataEscape::forLineFeed || code == DataEscape::forCarriageReturn ||
            code == DataEscape::forEndOfFile;
 }
 
-void setError(QString* error, const QString& text)
-{
+void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
-QString dataFileError(const QString& detail)
-{
+QString dataFileError(const QString& detail) {
     return QStringLiteral("Не вдалося прочитати файл даних %1: %2")
         .arg(QString::fromLatin1(kDataFileName), detail);
 }
@@ -92,8 +93,7 @@ constexpr int kEncodedLineLength = 64;
 
 }  // namespace
 
-QByteArray decodeElementBytes(const QByteArray& source, QString* error)
-{
+QByteArray decodeElementBytes(const QByteArray& source, QString* error) {
     const QList<QByteArray> lines = textLines(source, true);
     if (lines.isEmpty()) {
         setError(error, dataFileError(QStringLiteral("файл порожній")));
@@ -114,9 +114,9 @@ QByteArray decodeElementBytes(const QByteArray& source, QString* error)
         int v = storedCode(static_cast<unsigned char>(collected[i])) - shift;
         if (v <= 3) v += 252;
         if (v < 0 || v > 255) {
-            setError(error, dataFileError(QStringLiteral("неприпустимий код %1 у позиції %2")
-                                              .arg(v)
-                                              .arg(i + 1)));
+            setError(error,
+                     dataFileError(
+                         QStringLiteral("неприпустимий код %1 у позиції %2").arg(v).arg(i + 1)));
             return out;
         }
         if (v == 13) {
@@ -131,8 +131,7 @@ QByteArray decodeElementBytes(const QByteArray& source, QString* error)
     return out;
 }
 
-QByteArray encodeElementBytes(const QByteArray& plain, int shift, QString* error)
-{
+QByteArray encodeElementBytes(const QByteArray& plain, int shift, QString* error) {
     if (shift < 0 || shift > 251) {
         setError(error, QStringLiteral("Зсув %1 поза межами 0..251").arg(shift));
         return {};
@@ -142,9 +141,8 @@ QByteArray encodeElementBytes(const QByteArray& plain, int shift, QString* error
     for (qsizetype i = 0; i < plain.size(); ++i) {
         const int c = static_cast<unsigned char>(plain[i]);
         if (c < 4) {
-            setError(error, QStringLiteral("Код %1 у позиції %2 не можна закодувати")
-                                .arg(c)
-                                .arg(i + 1));
+            setError(error,
+                     QStringLiteral("Код %1 у позиції %2 не можна закодувати").arg(c).arg(i + 1));
             return {};
         }
         int stored = c + shift;
@@ -177,8 +175,7 @@ QByteArray encodeElementBytes(const QByteArray& plain, int shift, QString* error
     return out;
 }
 
-DataFileStatus decodeElementData(const QString& programFolder)
-{
+DataFileStatus decodeElementData(const QString& programFolder) {
     const QDir folder(programFolder);
     const QString sourcePath = folder.filePath(QString::fromLatin1(kDataFileName));
     const QString targetPath = folder.filePath(QString::fromLatin1(kDecodedFileName));
@@ -217,16 +214,15 @@ DataFileStatus decodeElementData(const QString& programFolder)
     return {};
 }
 
-DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& catalogue)
-{
+DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& catalogue) {
     catalogue.clearTexts();
     const QString path = QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {false, QStringLiteral("Не вдалося прочитати файл %1: %2")
-                           .arg(QString::fromLatin1(kDecodedFileName),
-                                file.exists() ? file.errorString()
-                                              : QStringLiteral("файл не знайдено"))};
+        return {false,
+                QStringLiteral("Не вдалося прочитати файл %1: %2")
+                    .arg(QString::fromLatin1(kDecodedFileName),
+                         file.exists() ? file.errorString() : QStringLiteral("файл не знайдено"))};
     }
     const QByteArray content = file.readAll();
     file.close();

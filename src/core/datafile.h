@@ -18,9 +18,9 @@ struct DataFileStatus {
 // The three letters that stand in the encoded file for the stored codes that a
 // text line cannot hold.
 namespace DataEscape {
-inline constexpr unsigned char forLineFeed = 'Q';       // stands for 10
-inline constexpr unsigned char forCarriageReturn = 'W'; // stands for 13
-inline constexpr unsigned char forEndOfFile = 'Z';      // stands for 26
+inline constexpr unsigned char forLineFeed = 'Q';        // stands for 10
+inline constexpr unsigned char forCarriageReturn = 'W';  // stands for 13
+inline constexpr unsigned char forEndOfFile = 'Z';       // stands for 26
 }  // namespace DataEscape
 
 // Pure decoding of the whole "DATA.elm" content into the "DATA~" content

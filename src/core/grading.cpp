@@ -5,18 +5,16 @@
 #include "cp1251.h"
 #include "testengine.h"
 
-bool litera(int code)
-{
+bool litera(int code) {
     return code == 8 || code == 39 || (code >= 65 && code <= 90) || (code >= 97 && code <= 122) ||
-           code == 170 || code == 175 || code == 178 || code == 179 || code == 186 ||
-           code == 191 || (code >= 192 && code <= 217) || (code >= 220 && code <= 249) ||
+           code == 170 || code == 175 || code == 178 || code == 179 || code == 186 || code == 191 ||
+           (code >= 192 && code <= 217) || (code >= 220 && code <= 249) ||
            (code >= 252 && code <= 255);
 }
 
 int roundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
-Grade gradeFor(int correct, int taskTotal)
-{
+Grade gradeFor(int correct, int taskTotal) {
     Grade g;
     // An empty selection has no tasks to be right about: grade 1, empty bar.
     if (taskTotal <= 0) return g;
@@ -27,18 +25,15 @@ Grade gradeFor(int correct, int taskTotal)
 }
 
 namespace {
-QString upperCp1251(const QString& text)
-{
+QString upperCp1251(const QString& text) {
     QByteArray bytes = Cp1251::encode(text);
     for (char& b : bytes) b = static_cast<char>(Cp1251::toUpper(static_cast<unsigned char>(b)));
     return Cp1251::decode(bytes);
 }
 }  // namespace
 
-QString judgeAnswer(const QString& typed, const QString& expected, const QString& prompt)
-{
+QString judgeAnswer(const QString& typed, const QString& expected, const QString& prompt) {
     const bool caseBlind = kindOfPrompt(prompt) == TaskKind::AskPronunciation;
-    const bool equal =
-        caseBlind ? upperCp1251(typed) == upperCp1251(expected) : typed == expected;
+    const bool equal = caseBlind ? upperCp1251(typed) == upperCp1251(expected) : typed == expected;
     return equal ? QStringLiteral("+") : QStringLiteral("-");
 }

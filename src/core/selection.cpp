@@ -7,8 +7,7 @@
 #include "catalogue.h"
 #include "settingsstore.h"
 
-static void initCoreResources()
-{
+static void initCoreResources() {
     // A static library's resources are only linked in when something names them.
     static const bool done = [] {
         Q_INIT_RESOURCE(chemarin_core);
@@ -17,8 +16,7 @@ static void initCoreResources()
     Q_UNUSED(done);
 }
 
-QList<int> defaultElementTable()
-{
+QList<int> defaultElementTable() {
     initCoreResources();
     QFile file(QStringLiteral(":/chemarin/default_selection.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
@@ -37,22 +35,17 @@ QList<int> defaultElementTable()
 }
 
 SelectionEditor::SelectionEditor(ElementCatalogue& catalogue, SettingsStore& store)
-    : m_catalogue(catalogue), m_store(store)
-{
-}
+    : m_catalogue(catalogue), m_store(store) {}
 
-void SelectionEditor::setTickObserver(std::function<void(int, bool)> observer)
-{
+void SelectionEditor::setTickObserver(std::function<void(int, bool)> observer) {
     m_observer = std::move(observer);
 }
 
-bool SelectionEditor::canBeTicked(int index)
-{
+bool SelectionEditor::canBeTicked(int index) {
     return index >= 0 && index < kElementCount && index != 112 && index != 114 && index != 116;
 }
 
-void SelectionEditor::setTicked(int index, bool ticked)
-{
+void SelectionEditor::setTicked(int index, bool ticked) {
     if (index < 0 || index >= kElementCount) return;
     if (ticked && !canBeTicked(index)) return;
     if (m_catalogue[index].selected == ticked) return;
@@ -60,20 +53,18 @@ void SelectionEditor::setTicked(int index, bool ticked)
     tickHandler(index);
 }
 
-void SelectionEditor::clearAll()
-{
+void SelectionEditor::clearAll() {
     for (int i = 0; i < kElementCount; ++i) setTicked(i, false);
 }
 
-void SelectionEditor::applyDefault()
-{
+void SelectionEditor::applyDefault() {
     clearAll();
     for (const int atomicNumber : defaultElementTable()) setTicked(atomicNumber - 1, true);
 }
 
-bool SelectionEditor::loadFromStore(int* skipped)
-{
-    const std::optional<SettingsRows> rows = m_store.listSettings(QString::fromLatin1(kElementsSection));
+bool SelectionEditor::loadFromStore(int* skipped) {
+    const std::optional<SettingsRows> rows =
+        m_store.listSettings(QString::fromLatin1(kElementsSection));
     if (!rows) return false;
     int bad = 0;
     for (const SettingsRow& row : *rows) {
@@ -91,8 +82,7 @@ bool SelectionEditor::loadFromStore(int* skipped)
     return true;
 }
 
-void SelectionEditor::tickHandler(int index)
-{
+void SelectionEditor::tickHandler(int index) {
     const bool ticked = m_catalogue[index].selected;
     const QString section = QString::fromLatin1(kElementsSection);
     const QString key = QString::number(index);

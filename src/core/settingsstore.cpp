@@ -2,27 +2,23 @@
 
 #include <QSettings>
 
-QString MemorySettingsStore::readSetting(const QString& section, const QString& key) const
-{
+QString MemorySettingsStore::readSetting(const QString& section, const QString& key) const {
     return m_sections.value(section).value(key);
 }
 
 bool MemorySettingsStore::writeSetting(const QString& section, const QString& key,
-                                       const QString& value)
-{
+                                       const QString& value) {
     m_sections[section][key] = value;
     return true;
 }
 
-bool MemorySettingsStore::removeSetting(const QString& section, const QString& key)
-{
+bool MemorySettingsStore::removeSetting(const QString& section, const QString& key) {
     const auto it = m_sections.find(section);
     if (it == m_sections.end()) return false;
     return it->remove(key) > 0;
 }
 
-std::optional<SettingsRows> MemorySettingsStore::listSettings(const QString& section) const
-{
+std::optional<SettingsRows> MemorySettingsStore::listSettings(const QString& section) const {
     const auto it = m_sections.constFind(section);
     if (it == m_sections.cend() || it->isEmpty()) return std::nullopt;
     SettingsRows rows;
@@ -33,54 +29,44 @@ std::optional<SettingsRows> MemorySettingsStore::listSettings(const QString& sec
 
 struct IniSettingsStore::Impl {
     explicit Impl(const QString& name)
-        : settings(QSettings::IniFormat, QSettings::UserScope, name, name)
-    {
-    }
+        : settings(QSettings::IniFormat, QSettings::UserScope, name, name) {}
     // QSettings reads through a cache it keeps in step with the file, so
     // const reads still need a mutable object.
     mutable QSettings settings;
 
-    static QString path(const QString& section, const QString& key)
-    {
+    static QString path(const QString& section, const QString& key) {
         return section + QLatin1Char('/') + key;
     }
     // Every change goes to disk at once, so a crash right after a tick loses nothing.
-    bool flush()
-    {
+    bool flush() {
         settings.sync();
         return settings.status() == QSettings::NoError;
     }
 };
 
 IniSettingsStore::IniSettingsStore(const QString& applicationName)
-    : d(std::make_unique<Impl>(applicationName))
-{
-}
+    : d(std::make_unique<Impl>(applicationName)) {}
 
 IniSettingsStore::~IniSettingsStore() = default;
 
-QString IniSettingsStore::readSetting(const QString& section, const QString& key) const
-{
+QString IniSettingsStore::readSetting(const QString& section, const QString& key) const {
     return d->settings.value(Impl::path(section, key)).toString();
 }
 
 bool IniSettingsStore::writeSetting(const QString& section, const QString& key,
-                                    const QString& value)
-{
+                                    const QString& value) {
     d->settings.setValue(Impl::path(section, key), value);
     return d->flush();
 }
 
-bool IniSettingsStore::removeSetting(const QString& section, const QString& key)
-{
+bool IniSettingsStore::removeSetting(const QString& section, const QString& key) {
     const QString path = Impl::path(section, key);
     if (!d->settings.contains(path)) return false;
     d->settings.remove(path);
     return d->flush();
 }
 
-std::optional<SettingsRows> IniSettingsStore::listSettings(const QString& section) const
-{
+std::optional<SettingsRows> IniSettingsStore::listSettings(const QString& section) const {
     QSettings& s = d->settings;
     s.beginGroup(section);
     const QStringList keys = s.childKeys();

@@ -12,20 +12,23 @@
 #include "selection.h"
 #include "settingsstore.h"
 
-QString promptFor(TaskKind kind)
-{
+QString promptFor(TaskKind kind) {
     switch (kind) {
-    case TaskKind::AskName: return QStringLiteral("Вкажіть назву елемента");
-    case TaskKind::AskSymbol: return QStringLiteral("Вкажіть символ елемента");
-    case TaskKind::AskPronunciation: return QStringLiteral("Вкажіть вимову символа елемента");
-    case TaskKind::None: break;
+        case TaskKind::AskName:
+            return QStringLiteral("Вкажіть назву елемента");
+        case TaskKind::AskSymbol:
+            return QStringLiteral("Вкажіть символ елемента");
+        case TaskKind::AskPronunciation:
+            return QStringLiteral("Вкажіть вимову символа елемента");
+        case TaskKind::None:
+            break;
     }
     return {};
 }
 
-TaskKind kindOfPrompt(const QString& prompt)
-{
-    for (const TaskKind kind : {TaskKind::AskName, TaskKind::AskSymbol, TaskKind::AskPronunciation}) {
+TaskKind kindOfPrompt(const QString& prompt) {
+    for (const TaskKind kind :
+         {TaskKind::AskName, TaskKind::AskSymbol, TaskKind::AskPronunciation}) {
         if (prompt == promptFor(kind)) return kind;
     }
     return TaskKind::None;
@@ -39,8 +42,7 @@ SystemRandomSource::SystemRandomSource() : d(std::make_unique<Impl>()) { reseed(
 
 SystemRandomSource::~SystemRandomSource() = default;
 
-void SystemRandomSource::reseed()
-{
+void SystemRandomSource::reseed() {
     // Nanoseconds since midnight: two tasks drawn within one second still get
     // different seeds.
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -52,24 +54,21 @@ void SystemRandomSource::reseed()
     d->generator.seed(seq);
 }
 
-float SystemRandomSource::next()
-{
+float SystemRandomSource::next() {
     // 24 random bits: exactly representable, never 1.0.
     return static_cast<float>(d->generator() >> 8) * (1.0f / 16777216.0f);
 }
 
 namespace {
 
-std::optional<int> slotOf(const SettingsRow& row)
-{
+std::optional<int> slotOf(const SettingsRow& row) {
     bool ok = false;
     const int index = row.first.toInt(&ok);
     if (!ok || index < 0 || index >= kElementCount) return std::nullopt;
     return index;
 }
 
-const QString& elementsSection()
-{
+const QString& elementsSection() {
     static const QString section = QString::fromLatin1(kElementsSection);
     return section;
 }
@@ -78,12 +77,9 @@ const QString& elementsSection()
 
 TestEngine::TestEngine(ElementCatalogue& catalogue, SettingsStore& store, KeyboardLayouts& layouts,
                        RandomSource& random)
-    : m_catalogue(catalogue), m_store(store), m_layouts(layouts), m_random(random)
-{
-}
+    : m_catalogue(catalogue), m_store(store), m_layouts(layouts), m_random(random) {}
 
-LoadReport TestEngine::load(const QString& programFolder)
-{
+LoadReport TestEngine::load(const QString& programFolder) {
     LoadReport report;
     report.data = decodeElementData(programFolder);
 
@@ -117,8 +113,7 @@ LoadReport TestEngine::load(const QString& programFolder)
     return report;
 }
 
-std::optional<TaskRecord> TestEngine::vybir()
-{
+std::optional<TaskRecord> TestEngine::vybir() {
     TestState& s = m_state;
     const int n = s.taskTotal;
     s.usedPositions.resize(n + 2);
@@ -168,8 +163,7 @@ std::optional<TaskRecord> TestEngine::vybir()
     return task;
 }
 
-std::optional<QString> TestEngine::prv() const
-{
+std::optional<QString> TestEngine::prv() const {
     if (!m_state.currentTask) return std::nullopt;
     const TaskKind kind = kindOfPrompt(m_state.currentTask->prompt);
     if (kind == TaskKind::None) return QString();
@@ -182,22 +176,24 @@ std::optional<QString> TestEngine::prv() const
     if (!slot) return std::nullopt;
 
     switch (kind) {
-    case TaskKind::AskName: return m_catalogue[*slot].name;
-    case TaskKind::AskSymbol: return m_catalogue.displaySymbol(*slot);
-    case TaskKind::AskPronunciation: return m_catalogue[*slot].pronunciation;
-    case TaskKind::None: break;
+        case TaskKind::AskName:
+            return m_catalogue[*slot].name;
+        case TaskKind::AskSymbol:
+            return m_catalogue.displaySymbol(*slot);
+        case TaskKind::AskPronunciation:
+            return m_catalogue[*slot].pronunciation;
+        case TaskKind::None:
+            break;
     }
     return QString();
 }
 
-void TestEngine::ocn(const QString& mark)
-{
+void TestEngine::ocn(const QString& mark) {
     if (mark == QLatin1String("+")) ++m_state.correctCount;
     if (m_view) m_view->showGrade(gradeFor(m_state.correctCount - 1, m_state.taskTotal));
 }
 
-void TestEngine::next()
-{
+void TestEngine::next() {
     TestState& s = m_state;
     const int n = s.taskTotal;
     s.columnTexts.resize(n + 2);
@@ -244,8 +240,7 @@ void TestEngine::next()
     }
 }
 
-void TestEngine::endOfTest()
-{
+void TestEngine::endOfTest() {
     TestState& s = m_state;
     if (m_view) m_view->announceEnd();
     s.testFinished = true;
@@ -256,8 +251,7 @@ void TestEngine::endOfTest()
     if (!error.isEmpty()) m_view->reportRecordFailure(error);
 }
 
-bool TestEngine::typeCharacter(int code)
-{
+bool TestEngine::typeCharacter(int code) {
     if (!litera(code)) return false;
     if (m_state.testFinished) return false;
     if (code == 8)
@@ -268,16 +262,14 @@ bool TestEngine::typeCharacter(int code)
     return true;
 }
 
-bool TestEngine::enforceTaskLayout()
-{
+bool TestEngine::enforceTaskLayout() {
     if (m_state.taskLayoutName.isEmpty()) return false;
     if (m_layouts.activeLayoutName() == m_state.taskLayoutName) return false;
     m_layouts.activate(m_state.taskLayoutName);
     return true;
 }
 
-void TestEngine::unload(const QString& programFolder)
-{
+void TestEngine::unload(const QString& programFolder) {
     QFile::remove(QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName)));
     if (!m_state.startLayoutName.isEmpty()) m_layouts.activate(m_state.startLayoutName);
 }

@@ -81,9 +81,10 @@ public:
     // A new task is on screen (not called when no task was left).
     virtual void showTask(const TaskRecord& task) { Q_UNUSED(task); }
     // Column k: number, shown text and expected answer; state().columnTexts[k] is set.
-    virtual void drawColumnCells(int k, const QString& shown, const QString& expected)
-    {
-        Q_UNUSED(k); Q_UNUSED(shown); Q_UNUSED(expected);
+    virtual void drawColumnCells(int k, const QString& shown, const QString& expected) {
+        Q_UNUSED(k);
+        Q_UNUSED(shown);
+        Q_UNUSED(expected);
     }
     virtual void showGrade(const Grade& grade) { Q_UNUSED(grade); }
     virtual void drawColumnMark(const QString& mark) { Q_UNUSED(mark); }
@@ -95,9 +96,10 @@ public:
     // The last task was answered: announce the end (modal), disable Next.
     virtual void announceEnd() {}
     // Append the final record; return "" on success or a description of the failure.
-    virtual QString writeFinalRecord(int taskTotal, int correct, int grade)
-    {
-        Q_UNUSED(taskTotal); Q_UNUSED(correct); Q_UNUSED(grade);
+    virtual QString writeFinalRecord(int taskTotal, int correct, int grade) {
+        Q_UNUSED(taskTotal);
+        Q_UNUSED(correct);
+        Q_UNUSED(grade);
         return {};
     }
     // A final record could not be written.
@@ -105,10 +107,10 @@ public:
 };
 
 struct LoadReport {
-    DataFileStatus data;      // decoding "DATA.elm"
-    DataFileStatus texts;     // reading "DATA~"
+    DataFileStatus data;   // decoding "DATA.elm"
+    DataFileStatus texts;  // reading "DATA~"
     bool defaultSelectionApplied = false;
-    int skippedEntries = 0;   // malformed "Elements" entries left out
+    int skippedEntries = 0;  // malformed "Elements" entries left out
 };
 
 // The test: load, the Next step, typing, unload.

@@ -16,28 +16,27 @@ namespace {
 
 constexpr int kPreferredShift = 37;
 
-int fail(const QString& message)
-{
+int fail(const QString& message) {
     std::fprintf(stderr, "chemarin-elm: %s\n", message.toUtf8().constData());
     return 1;
 }
 
-int usage()
-{
-    return fail(QStringLiteral("usage: chemarin-elm encode <source> <DATA.elm> [--shift N] | "
-                               "chemarin-elm decode <DATA.elm>"));
+int usage() {
+    return fail(
+        QStringLiteral("usage: chemarin-elm encode <source> <DATA.elm> [--shift N] | "
+                       "chemarin-elm decode <DATA.elm>"));
 }
 
 // The plain text of DATA~ with its lines separated by a single CR.
-bool plainFromSource(const QString& path, QByteArray* plain, QString* error)
-{
+bool plainFromSource(const QString& path, QByteArray* plain, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = path + QStringLiteral(": ") + file.errorString();
         return false;
     }
     QString text = QString::fromUtf8(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     const bool tabSeparated = path.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive);
@@ -60,8 +59,7 @@ bool plainFromSource(const QString& path, QByteArray* plain, QString* error)
     return true;
 }
 
-int encode(const QStringList& args)
-{
+int encode(const QStringList& args) {
     if (args.size() != 2 && args.size() != 4) return usage();
     int requestedShift = -1;
     if (args.size() == 4) {
@@ -92,22 +90,22 @@ int encode(const QStringList& args)
     return 0;
 }
 
-int decode(const QStringList& args)
-{
+int decode(const QStringList& args) {
     if (args.size() != 1) return usage();
     QFile file(args[0]);
-    if (!file.open(QIODevice::ReadOnly)) return fail(args[0] + QStringLiteral(": ") + file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(args[0] + QStringLiteral(": ") + file.errorString());
     QString error;
     const QByteArray decoded = decodeElementBytes(file.readAll(), &error);
-    const QByteArray text = Cp1251::decode(decoded).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+    const QByteArray text =
+        Cp1251::decode(decoded).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     return error.isEmpty() ? 0 : fail(error);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
     if (args.isEmpty()) return usage();

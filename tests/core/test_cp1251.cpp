@@ -2,8 +2,7 @@
 
 #include "cp1251.h"
 
-TEST(Cp1251, EveryCodeSurvivesARoundTrip)
-{
+TEST(Cp1251, EveryCodeSurvivesARoundTrip) {
     QByteArray all;
     for (int code = 0; code < 256; ++code) {
         const QChar c = Cp1251::toUnicode(static_cast<unsigned char>(code));
@@ -13,8 +12,7 @@ TEST(Cp1251, EveryCodeSurvivesARoundTrip)
     EXPECT_EQ(Cp1251::encode(Cp1251::decode(all)), all);
 }
 
-TEST(Cp1251, CharactersWithoutACodeBecomeQuestionMarks)
-{
+TEST(Cp1251, CharactersWithoutACodeBecomeQuestionMarks) {
     EXPECT_EQ(Cp1251::fromUnicode(QChar(0x3B1)), -1);  // Greek alpha
     EXPECT_EQ(Cp1251::encode(QStringLiteral("aαб")), QByteArray("a?\xE1"));
 }
@@ -26,8 +24,7 @@ struct CodeChar {
 
 class Cp1251Mapping : public testing::TestWithParam<CodeChar> {};
 
-TEST_P(Cp1251Mapping, MapsToTheUnicodeCharacter)
-{
+TEST_P(Cp1251Mapping, MapsToTheUnicodeCharacter) {
     EXPECT_EQ(Cp1251::toUnicode(static_cast<unsigned char>(GetParam().code)).unicode(),
               GetParam().unicode);
 }
@@ -43,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Cp1251Upper : public testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(Cp1251Upper, GivesTheCapital)
-{
+TEST_P(Cp1251Upper, GivesTheCapital) {
     EXPECT_EQ(Cp1251::toUpper(static_cast<unsigned char>(GetParam().first)), GetParam().second);
 }
 

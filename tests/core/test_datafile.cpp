@@ -17,8 +17,7 @@ namespace {
 
 // What decoding turns plain text into: every CR becomes CR LF, and the last
 // line is always ended.
-QByteArray decodedForm(QByteArray plain)
-{
+QByteArray decodedForm(QByteArray plain) {
     plain.replace("\r", "\r\n");
     return plain + "\r\n";
 }
@@ -35,8 +34,7 @@ struct DecodeCase {
 
 class DecodeRules : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodeRules, DecodesAsExpected)
-{
+TEST_P(DecodeRules, DecodesAsExpected) {
     QString error;
     EXPECT_EQ(decodeElementBytes(GetParam().source, &error), GetParam().expected);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -47,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // "ab" and "c" with shift 5 are "fg" and "h"; the repeated shift line is no data.
         DecodeCase{"ShiftLineCopiesAreSkipped", "5\r\nfg\r\n5\r\nh", "abc\r\n"},
-        DecodeCase{"OnlyExactCopiesAreSkipped", "5\r\nfg\r\n5 \r\nh", "ab\x30\x1b" "c\r\n"},
+        DecodeCase{"OnlyExactCopiesAreSkipped", "5\r\nfg\r\n5 \r\nh",
+                   "ab\x30\x1b"
+                   "c\r\n"},
         DecodeCase{"ShiftIsTheNumberAtTheStart", " 5 shift\r\nfg", "ab\r\n"},
         DecodeCase{"NoNumberMeansShiftZero", "x\r\nab", "ab\r\n"},
         // Shift 0: the escape letter for 13 ends a line.
@@ -64,18 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ContentLinesJoinWithoutSeparator", "1\r\nB\r\n\r\nC", "AB\r\n"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
-TEST(DecodeFailures, EmptySourceHasNoShiftLine)
-{
+TEST(DecodeFailures, EmptySourceHasNoShiftLine) {
     QString error;
     EXPECT_TRUE(decodeElementBytes({}, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST(DecodeFailures, CodeBeyond255StopsAndKeepsWhatWasDecoded)
-{
+TEST(DecodeFailures, CodeBeyond255StopsAndKeepsWhatWasDecoded) {
     // Shift -5: 'a' gives 102, then 255 + 5 = 260 has no character.
     QString error;
-    const QByteArray partial = decodeElementBytes("-5\r\na\xFF" "b", &error);
+    const QByteArray partial = decodeElementBytes(
+        "-5\r\na\xFF"
+        "b",
+        &error);
     EXPECT_EQ(partial, QByteArray("f"));
     EXPECT_TRUE(error.contains(QStringLiteral("DATA.elm"))) << error.toStdString();
 }
@@ -84,8 +85,7 @@ TEST(DecodeFailures, CodeBeyond255StopsAndKeepsWhatWasDecoded)
 
 // Plain codes that survive the given shift: 4..255 except those whose stored
 // code would be mistaken for an escape letter.
-QList<unsigned char> representableCodes(int shift)
-{
+QList<unsigned char> representableCodes(int shift) {
     QList<unsigned char> codes;
     for (int c = 4; c < 256; ++c) {
         int stored = c + shift;
@@ -97,8 +97,7 @@ QList<unsigned char> representableCodes(int shift)
 }
 
 // The plain code that stores as `stored` under `shift`.
-unsigned char plainFor(int stored, int shift)
-{
+unsigned char plainFor(int stored, int shift) {
     int v = stored - shift;
     if (v <= 3) v += 252;
     return static_cast<unsigned char>(v);
@@ -106,14 +105,13 @@ unsigned char plainFor(int stored, int shift)
 
 class EncodeRoundTrip : public testing::TestWithParam<int> {};
 
-TEST_P(EncodeRoundTrip, DecodeOfEncodeGivesThePlainTextBack)
-{
+TEST_P(EncodeRoundTrip, DecodeOfEncodeGivesThePlainTextBack) {
     const int shift = GetParam();
     const QList<unsigned char> codes = representableCodes(shift);
     // The codes stored as 10, 13 and 26 take the escape path; plain 10, 13
     // and 26 are a line feed inside a line, a line end, and an ordinary code.
-    const QList<unsigned char> special = {plainFor(10, shift), plainFor(13, shift),
-                                          plainFor(26, shift), 10, 13, 26};
+    const QList<unsigned char> special = {
+        plainFor(10, shift), plainFor(13, shift), plainFor(26, shift), 10, 13, 26};
     std::mt19937 random(static_cast<unsigned>(shift) + 1);
     for (int round = 0; round < 50; ++round) {
         QByteArray plain;
@@ -142,8 +140,7 @@ struct RefusalCase {
 
 class EncodeRefusals : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(EncodeRefusals, RefusesWithAReason)
-{
+TEST_P(EncodeRefusals, RefusesWithAReason) {
     QString error;
     EXPECT_TRUE(encodeElementBytes(GetParam().plain, GetParam().shift, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
@@ -160,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ContentLineEqualsShiftLine", QByteArray(64, 'a') + "\x0E\x12", 37}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
-TEST(Encoder, WritesTheShiftLineThenShortLines)
-{
+TEST(Encoder, WritesTheShiftLineThenShortLines) {
     const QByteArray encoded = encodeElementBytes(QByteArray(150, 'a'), 37);
     const QList<QByteArray> lines = encoded.split('\n');
     ASSERT_EQ(lines.size(), 5);  // shift, 64, 64, 22, and the empty tail after the last CR LF
@@ -172,8 +168,7 @@ TEST(Encoder, WritesTheShiftLineThenShortLines)
 
 // ---- the shipped data file ------------------------------------------------
 
-TEST(ShippedDataFile, HoldsA118LineTableThatPupilsCanType)
-{
+TEST(ShippedDataFile, HoldsA118LineTableThatPupilsCanType) {
     const QByteArray source = readBytes(shippedDataFile());
     ASSERT_FALSE(source.isEmpty()) << "missing " << shippedDataFile().toStdString();
     QString error;
@@ -201,7 +196,8 @@ TEST(ShippedDataFile, HoldsA118LineTableThatPupilsCanType)
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (i == slash) continue;
             EXPECT_TRUE(litera(static_cast<unsigned char>(line[i])))
-                << "line " << k << " has untypable code " << int(static_cast<unsigned char>(line[i]));
+                << "line " << k << " has untypable code "
+                << int(static_cast<unsigned char>(line[i]));
         }
     }
 }
@@ -214,8 +210,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(DataFolder, DecodingTheShippedFileFillsTheCatalogue)
-{
+TEST_F(DataFolder, DecodingTheShippedFileFillsTheCatalogue) {
     ASSERT_TRUE(QFile::copy(shippedDataFile(), path("DATA.elm")));
     ASSERT_TRUE(decodeElementData(dir.path()).ok);
     ElementCatalogue catalogue;
@@ -228,8 +223,7 @@ TEST_F(DataFolder, DecodingTheShippedFileFillsTheCatalogue)
     EXPECT_TRUE(catalogue[112].name.isEmpty());
 }
 
-TEST_F(DataFolder, RerunningTruncatesAndGivesTheSameFile)
-{
+TEST_F(DataFolder, RerunningTruncatesAndGivesTheSameFile) {
     ASSERT_TRUE(writeBytes(path("DATA.elm"), "1\r\nBC"));
     ASSERT_TRUE(writeBytes(path("DATA~"), QByteArray(500, 'x')));
     ASSERT_TRUE(decodeElementData(dir.path()).ok);
@@ -246,8 +240,7 @@ struct FailingSource {
 
 class DataFolderFailure : public DataFolder, public testing::WithParamInterface<FailingSource> {};
 
-TEST_P(DataFolderFailure, ReportsAndLeavesNoDecodedFile)
-{
+TEST_P(DataFolderFailure, ReportsAndLeavesNoDecodedFile) {
     if (GetParam().source) {
         ASSERT_TRUE(writeBytes(path("DATA.elm"), *GetParam().source));
     }
@@ -277,8 +270,7 @@ struct TextsCase {
 
 class ElementTexts : public DataFolder, public testing::WithParamInterface<TextsCase> {};
 
-TEST_P(ElementTexts, FillsSlotsLineByLine)
-{
+TEST_P(ElementTexts, FillsSlotsLineByLine) {
     const TextsCase& c = GetParam();
     ASSERT_TRUE(writeBytes(path("DATA~"), c.decoded));
     ElementCatalogue catalogue;
@@ -288,8 +280,7 @@ TEST_P(ElementTexts, FillsSlotsLineByLine)
     EXPECT_EQ(catalogue[c.slot].pronunciation, c.expectedPronunciation);
 }
 
-QByteArray lines(int count, const QByteArray& line)
-{
+QByteArray lines(int count, const QByteArray& line) {
     QByteArray all;
     for (int i = 0; i < count; ++i) all += line + "\r\n";
     return all;
@@ -304,14 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextsCase{"Cp1251Text", "\xC3\xE5\xEB\xB3\xE9/\xE3\xE5\xEB\xB3\xE9\r\n", true, 0,
                   QStringLiteral("Гелій"), QStringLiteral("гелій")},
         TextsCase{"LoneLineFeedStaysInTheLine", "a\nb/c\r\nd/e\r\n", true, 1, "d", "e"},
-        TextsCase{"ExtraLinesWithoutSlashAreIgnored", lines(118, "n/p") + "tail\r\n", true,
-                  117, "n", "p"},
+        TextsCase{"ExtraLinesWithoutSlashAreIgnored", lines(118, "n/p") + "tail\r\n", true, 117,
+                  "n", "p"},
         // Line 118 has no slot: reading stops there, earlier slots are filled.
         TextsCase{"SlashBeyondTheLastSlotFails", lines(119, "n/p"), false, 117, "n", "p"}),
     [](const testing::TestParamInfo<TextsCase>& info) { return info.param.name; });
 
-TEST_F(DataFolder, MissingDecodedFileIsReported)
-{
+TEST_F(DataFolder, MissingDecodedFileIsReported) {
     ElementCatalogue catalogue;
     const DataFileStatus status = loadElementTexts(dir.path(), catalogue);
     EXPECT_FALSE(status.ok);

@@ -28,62 +28,50 @@ struct FinalRecord {
     friend bool operator==(const FinalRecord&, const FinalRecord&) = default;
 };
 
-void PrintTo(const Column& c, std::ostream* os)
-{
+void PrintTo(const Column& c, std::ostream* os) {
     *os << "{" << c.k << ", " << c.shown.toStdString() << ", " << c.expected.toStdString() << "}";
 }
-void PrintTo(const FinalRecord& r, std::ostream* os)
-{
+void PrintTo(const FinalRecord& r, std::ostream* os) {
     *os << "{" << r.taskTotal << ", " << r.correct << ", " << r.grade << "}";
 }
 
 // Writes down every call in order, so tests see what the window would draw.
 class RecordingView : public TestView {
 public:
-    void showLayoutIndicator(const QString& name) override
-    {
+    void showLayoutIndicator(const QString& name) override {
         log.append("layout");
         indicators.append(name);
     }
     void beginStep() override { log.append("begin"); }
-    void showTask(const TaskRecord& task) override
-    {
+    void showTask(const TaskRecord& task) override {
         log.append("task");
         tasks.append(task);
     }
-    void drawColumnCells(int k, const QString& shown, const QString& expected) override
-    {
+    void drawColumnCells(int k, const QString& shown, const QString& expected) override {
         log.append("cells");
         columns.append({k, shown, expected});
     }
-    void showGrade(const Grade& grade) override
-    {
+    void showGrade(const Grade& grade) override {
         log.append("grade");
         grades.append(grade);
     }
-    void drawColumnMark(const QString& mark) override
-    {
+    void drawColumnMark(const QString& mark) override {
         log.append("mark");
         marks.append(mark);
     }
     void closeColumn() override { log.append("close"); }
-    void showAnswer(const QString& answer) override
-    {
+    void showAnswer(const QString& answer) override {
         log.append("answer");
         answers.append(answer);
     }
     void followColumn() override { log.append("follow"); }
     void announceEnd() override { log.append("end"); }
-    QString writeFinalRecord(int taskTotal, int correct, int grade) override
-    {
+    QString writeFinalRecord(int taskTotal, int correct, int grade) override {
         log.append("record");
         records.append({taskTotal, correct, grade});
         return recordError;
     }
-    void reportRecordFailure(const QString& description) override
-    {
-        failures.append(description);
-    }
+    void reportRecordFailure(const QString& description) override { failures.append(description); }
 
     QStringList log;
     QStringList indicators;
@@ -110,17 +98,14 @@ constexpr float kPronunciation = 0.9f;
 
 class Engine : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(QFile::copy(shippedDataFile(), QDir(dir.path()).filePath("DATA.elm")));
         engine.setView(&view);
     }
-    void select(std::initializer_list<const char*> keys)
-    {
+    void select(std::initializer_list<const char*> keys) {
         for (const char* key : keys) store.writeSetting("Elements", key, "1");
     }
-    void type(const QString& text)
-    {
+    void type(const QString& text) {
         for (const QChar c : text) engine.typeCharacter(Cp1251::fromUnicode(c));
     }
     int endCount() const { return static_cast<int>(view.log.count("end")); }
@@ -134,8 +119,7 @@ protected:
     TestEngine engine{catalogue, store, layouts, random};
 };
 
-TEST_F(Engine, WholeTestOfThreeTasks)
-{
+TEST_F(Engine, WholeTestOfThreeTasks) {
     select({"0", "56", "88"});  // listed as H, La, Ac
     // Task 1: name of position 1. Task 2: symbol, position 1 is used, then 2.
     // Task 3: pronunciation of position 3.
@@ -187,8 +171,7 @@ TEST_F(Engine, WholeTestOfThreeTasks)
     EXPECT_EQ(random.reseeds, 3);
 }
 
-TEST_F(Engine, EveryElementIsAskedOnceThenNothingChanges)
-{
+TEST_F(Engine, EveryElementIsAskedOnceThenNothingChanges) {
     const char* keys[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     for (const char* key : keys) store.writeSetting("Elements", key, "1");
     engine.load(dir.path());
@@ -216,8 +199,7 @@ struct KindCase {
 
 class EngineKinds : public Engine, public testing::WithParamInterface<KindCase> {};
 
-TEST_P(EngineKinds, ShowsPromptsAndSwitchesLayout)
-{
+TEST_P(EngineKinds, ShowsPromptsAndSwitchesLayout) {
     const KindCase& c = GetParam();
     select({c.key});
     random.push({c.kindDraw, 0.3f});
@@ -233,22 +215,21 @@ TEST_P(EngineKinds, ShowsPromptsAndSwitchesLayout)
 
 INSTANTIATE_TEST_SUITE_P(
     Tasks, EngineKinds,
-    testing::Values(
-        KindCase{"HydrogenName", "0", kName, TaskKind::AskName, "H", QStringLiteral("Гідроген"), kUk},
-        KindCase{"LanthanumWithoutStars", "56", kName, TaskKind::AskName, "La",
-                 QStringLiteral("Лантан"), kUk},
-        KindCase{"LanthanumSymbol", "56", kSymbol, TaskKind::AskSymbol, QStringLiteral("Лантан"),
-                 "La", kEn},
-        KindCase{"ActiniumPronunciation", "88", kPronunciation, TaskKind::AskPronunciation, "Ac",
-                 QStringLiteral("актиній"), kUk},
-        KindCase{"MercuryPronunciation", "79", kPronunciation, TaskKind::AskPronunciation, "Hg",
-                 QStringLiteral("гідраргірум"), kUk}),
+    testing::Values(KindCase{"HydrogenName", "0", kName, TaskKind::AskName, "H",
+                             QStringLiteral("Гідроген"), kUk},
+                    KindCase{"LanthanumWithoutStars", "56", kName, TaskKind::AskName, "La",
+                             QStringLiteral("Лантан"), kUk},
+                    KindCase{"LanthanumSymbol", "56", kSymbol, TaskKind::AskSymbol,
+                             QStringLiteral("Лантан"), "La", kEn},
+                    KindCase{"ActiniumPronunciation", "88", kPronunciation,
+                             TaskKind::AskPronunciation, "Ac", QStringLiteral("актиній"), kUk},
+                    KindCase{"MercuryPronunciation", "79", kPronunciation,
+                             TaskKind::AskPronunciation, "Hg", QStringLiteral("гідраргірум"), kUk}),
     [](const testing::TestParamInfo<KindCase>& info) { return info.param.name; });
 
 class EngineScore : public Engine, public testing::WithParamInterface<bool> {};
 
-TEST_P(EngineScore, FinalRecordCountsOnlyThePupilsAnswers)
-{
+TEST_P(EngineScore, FinalRecordCountsOnlyThePupilsAnswers) {
     const bool answerRight = GetParam();
     select({"0", "5", "25", "46", "78"});
     engine.load(dir.path());
@@ -256,8 +237,8 @@ TEST_P(EngineScore, FinalRecordCountsOnlyThePupilsAnswers)
         type(answerRight ? engine.state().expectedAnswer : QStringLiteral("x"));
         engine.next();
     }
-    EXPECT_EQ(view.records, QList<FinalRecord>({answerRight ? FinalRecord{5, 5, 12}
-                                                            : FinalRecord{5, 0, 1}}));
+    EXPECT_EQ(view.records,
+              QList<FinalRecord>({answerRight ? FinalRecord{5, 5, 12} : FinalRecord{5, 0, 1}}));
     EXPECT_EQ(view.grades.last().grade, answerRight ? 12 : 1);
 }
 
@@ -271,8 +252,7 @@ struct ColumnCase {
 
 class EngineColumnText : public Engine, public testing::WithParamInterface<ColumnCase> {};
 
-TEST_P(EngineColumnText, KeepsTheLongerTextAndTheAnswerOnTies)
-{
+TEST_P(EngineColumnText, KeepsTheLongerTextAndTheAnswerOnTies) {
     // Slot 0 named with one letter, so its name and its symbol are equally long.
     ASSERT_TRUE(writeDataFile(dir.path(), {QStringLiteral("Х/аш"), QStringLiteral("Гелій/гелій")}));
     select({"0", "1"});
@@ -289,8 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ColumnCase{"LongerAnswer", kPronunciation, QStringLiteral("аш")}),
     [](const testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
 
-TEST_F(Engine, AbsentSelectionStoresTheDefaultOne)
-{
+TEST_F(Engine, AbsentSelectionStoresTheDefaultOne) {
     const LoadReport report = engine.load(dir.path());
     EXPECT_TRUE(report.defaultSelectionApplied);
     EXPECT_EQ(engine.state().taskTotal, 26);
@@ -301,8 +280,7 @@ TEST_F(Engine, AbsentSelectionStoresTheDefaultOne)
     EXPECT_EQ(view.tasks.size(), 1);
 }
 
-TEST_F(Engine, MalformedEntriesAreSkippedAndTheTestStillEnds)
-{
+TEST_F(Engine, MalformedEntriesAreSkippedAndTheTestStillEnds) {
     store.writeSetting("Elements", "abc", "1");
     store.writeSetting("Elements", "5", "1");
     store.writeSetting("Elements", "7", "x");
@@ -317,8 +295,7 @@ TEST_F(Engine, MalformedEntriesAreSkippedAndTheTestStillEnds)
     EXPECT_EQ(view.records[0].taskTotal, 3);
 }
 
-TEST_F(Engine, SelectionShrunkMidTestStillEndsAfterNTasks)
-{
+TEST_F(Engine, SelectionShrunkMidTestStillEndsAfterNTasks) {
     select({"0", "1", "2"});
     engine.load(dir.path());
     store.removeSetting("Elements", "1");
@@ -332,16 +309,14 @@ TEST_F(Engine, SelectionShrunkMidTestStillEndsAfterNTasks)
     EXPECT_EQ(view.records[0].taskTotal, 3);
 }
 
-TEST_F(Engine, EntryWithAnotherValueShowsNothing)
-{
+TEST_F(Engine, EntryWithAnotherValueShowsNothing) {
     store.writeSetting("Elements", "5", "2");
     engine.load(dir.path());
     ASSERT_EQ(view.tasks.size(), 1);
     EXPECT_TRUE(view.tasks[0].shown.isEmpty());
 }
 
-TEST_F(Engine, EmptySelectionEndsOnTheFirstNextWithGradeOne)
-{
+TEST_F(Engine, EmptySelectionEndsOnTheFirstNextWithGradeOne) {
     store.refuseChanges = true;  // even the default selection cannot be stored
     engine.load(dir.path());
     EXPECT_EQ(engine.state().taskTotal, 0);
@@ -352,8 +327,7 @@ TEST_F(Engine, EmptySelectionEndsOnTheFirstNextWithGradeOne)
     EXPECT_EQ(view.records, QList<FinalRecord>({{0, 0, 1}}));
 }
 
-TEST_F(Engine, TypingFollowsTheAcceptedCharacters)
-{
+TEST_F(Engine, TypingFollowsTheAcceptedCharacters) {
     select({"0"});
     engine.load(dir.path());
     view.answers.clear();
@@ -376,8 +350,7 @@ TEST_F(Engine, TypingFollowsTheAcceptedCharacters)
     EXPECT_EQ(engine.state().answer, QString());
 }
 
-TEST_F(Engine, TaskLayoutIsForcedBack)
-{
+TEST_F(Engine, TaskLayoutIsForcedBack) {
     select({"0"});
     random.push({kSymbol, 0.0f});
     engine.load(dir.path());
@@ -387,8 +360,7 @@ TEST_F(Engine, TaskLayoutIsForcedBack)
     EXPECT_EQ(layouts.activeLayoutName(), kEn);
 }
 
-TEST_F(Engine, UnloadRemovesDecodedFileAndRestoresStartLayout)
-{
+TEST_F(Engine, UnloadRemovesDecodedFileAndRestoresStartLayout) {
     select({"0"});
     engine.load(dir.path());
     const QString decoded = QDir(dir.path()).filePath("DATA~");
@@ -400,8 +372,7 @@ TEST_F(Engine, UnloadRemovesDecodedFileAndRestoresStartLayout)
     engine.unload(dir.path());  // nothing left to remove: no harm
 }
 
-TEST_F(Engine, MissingDataFileStillRunsWithEmptyNames)
-{
+TEST_F(Engine, MissingDataFileStillRunsWithEmptyNames) {
     QFile::remove(QDir(dir.path()).filePath("DATA.elm"));
     select({"0"});
     random.push({kName, 0.0f});
@@ -413,8 +384,7 @@ TEST_F(Engine, MissingDataFileStillRunsWithEmptyNames)
     EXPECT_EQ(engine.state().expectedAnswer, QString());
 }
 
-TEST_F(Engine, FailedFinalRecordIsReported)
-{
+TEST_F(Engine, FailedFinalRecordIsReported) {
     select({"0"});
     view.recordError = QStringLiteral("диск заповнено");
     engine.load(dir.path());
@@ -423,8 +393,7 @@ TEST_F(Engine, FailedFinalRecordIsReported)
     EXPECT_EQ(view.failures, QStringList({QStringLiteral("диск заповнено")}));
 }
 
-TEST(SystemRandom, DrawsBelowOneAndReseedsDifferentlyWithinASecond)
-{
+TEST(SystemRandom, DrawsBelowOneAndReseedsDifferentlyWithinASecond) {
     SystemRandomSource source;
     for (int i = 0; i < 10000; ++i) {
         const float r = source.next();

@@ -5,8 +5,7 @@
 
 class Litera : public testing::TestWithParam<std::pair<int, bool>> {};
 
-TEST_P(Litera, AcceptsOnlyAnswerCharacters)
-{
+TEST_P(Litera, AcceptsOnlyAnswerCharacters) {
     EXPECT_EQ(litera(GetParam().first), GetParam().second) << "code " << GetParam().first;
 }
 
@@ -21,13 +20,12 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{184, false}, std::pair{170, true}, std::pair{175, true}, std::pair{178, true},
         std::pair{179, true}, std::pair{186, true}, std::pair{191, true}, std::pair{192, true},
         std::pair{217, true}, std::pair{218, false} /* Ъ */, std::pair{219, false} /* Ы */,
-        std::pair{220, true}, std::pair{249, true}, std::pair{250, false},
-        std::pair{251, false}, std::pair{252, true}, std::pair{255, true}));
+        std::pair{220, true}, std::pair{249, true}, std::pair{250, false}, std::pair{251, false},
+        std::pair{252, true}, std::pair{255, true}));
 
 class RoundHalfEven : public testing::TestWithParam<std::pair<double, int>> {};
 
-TEST_P(RoundHalfEven, RoundsHalvesToTheEvenNeighbour)
-{
+TEST_P(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
     EXPECT_EQ(roundHalfEven(GetParam().first), GetParam().second);
 }
 
@@ -45,19 +43,18 @@ struct GradeCase {
 
 class GradeFor : public testing::TestWithParam<GradeCase> {};
 
-TEST_P(GradeFor, GivesTheTwelvePointGrade)
-{
+TEST_P(GradeFor, GivesTheTwelvePointGrade) {
     const Grade g = gradeFor(GetParam().correct, GetParam().total);
     EXPECT_DOUBLE_EQ(g.raw, GetParam().raw);
     EXPECT_EQ(g.grade, GetParam().grade);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scale, GradeFor,
-    testing::Values(GradeCase{8, 8, 12.0, 12}, GradeCase{0, 8, 0.0, 1}, GradeCase{5, 8, 7.5, 8},
-                    GradeCase{3, 8, 4.5, 4}, GradeCase{1, 24, 0.5, 1} /* 0 raised to 1 */,
-                    GradeCase{3, 24, 1.5, 2}, GradeCase{115, 115, 12.0, 12},
-                    GradeCase{0, 0, 0.0, 1} /* no tasks: no division */));
+INSTANTIATE_TEST_SUITE_P(Scale, GradeFor,
+                         testing::Values(GradeCase{8, 8, 12.0, 12}, GradeCase{0, 8, 0.0, 1},
+                                         GradeCase{5, 8, 7.5, 8}, GradeCase{3, 8, 4.5, 4},
+                                         GradeCase{1, 24, 0.5, 1} /* 0 raised to 1 */,
+                                         GradeCase{3, 24, 1.5, 2}, GradeCase{115, 115, 12.0, 12},
+                                         GradeCase{0, 0, 0.0, 1} /* no tasks: no division */));
 
 struct JudgeCase {
     const char* name;
@@ -69,8 +66,7 @@ struct JudgeCase {
 
 class JudgeAnswer : public testing::TestWithParam<JudgeCase> {};
 
-TEST_P(JudgeAnswer, MarksTheAnswer)
-{
+TEST_P(JudgeAnswer, MarksTheAnswer) {
     const JudgeCase& c = GetParam();
     EXPECT_EQ(judgeAnswer(c.typed, c.expected, promptFor(c.kind)), QString::fromLatin1(c.mark));
 }
@@ -84,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"SymbolWithoutStars", "La", "La", TaskKind::AskSymbol, "+"},
         JudgeCase{"PronunciationIgnoresCase", "АШ", "аш", TaskKind::AskPronunciation, "+"},
         JudgeCase{"PronunciationUkrainianLetters", "ІЇЄ", "іїє", TaskKind::AskPronunciation, "+"},
-        JudgeCase{"PronunciationStillNeedsTheLetters", "аж", "аш", TaskKind::AskPronunciation,
-                  "-"},
+        JudgeCase{"PronunciationStillNeedsTheLetters", "аж", "аш", TaskKind::AskPronunciation, "-"},
         JudgeCase{"TrailingCharacterIsWrong", "Гелійй", "Гелій", TaskKind::AskName, "-"},
         JudgeCase{"EmptyMatchesOnlyEmpty", "", "", TaskKind::None, "+"},
         JudgeCase{"EmptyAnswerIsWrong", "", "аш", TaskKind::AskPronunciation, "-"},

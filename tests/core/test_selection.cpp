@@ -13,8 +13,7 @@ const QStringList kDefaultKeys = {"0",  "4",  "5",  "6",  "7",  "8",  "10", "11"
                                   "13", "14", "15", "16", "18", "19", "24", "25", "28",
                                   "29", "34", "46", "52", "55", "78", "79", "81"};
 
-QStringList keysOf(const std::optional<SettingsRows>& rows)
-{
+QStringList keysOf(const std::optional<SettingsRows>& rows) {
     QStringList keys;
     if (rows)
         for (const SettingsRow& row : *rows) keys.append(row.first);
@@ -29,13 +28,11 @@ protected:
     SelectionEditor editor{catalogue, store};
 };
 
-TEST_F(Selection, DefaultTableIsTheNumberedResourceInOrder)
-{
+TEST_F(Selection, DefaultTableIsTheNumberedResourceInOrder) {
     EXPECT_EQ(defaultElementTable(), kDefaultNumbers);
 }
 
-TEST_F(Selection, TickUntickTickLeavesOneKeyAndTellsTheObserver)
-{
+TEST_F(Selection, TickUntickTickLeavesOneKeyAndTellsTheObserver) {
     QList<std::pair<int, bool>> seen;
     editor.setTickObserver([&](int index, bool ticked) { seen.append({index, ticked}); });
     editor.setTicked(7, true);
@@ -47,15 +44,13 @@ TEST_F(Selection, TickUntickTickLeavesOneKeyAndTellsTheObserver)
     EXPECT_TRUE(catalogue[7].selected);
 }
 
-TEST_F(Selection, ClearingNothingWritesNothing)
-{
+TEST_F(Selection, ClearingNothingWritesNothing) {
     editor.clearAll();
     EXPECT_EQ(store.writes, 0);
     EXPECT_EQ(store.removes, 0);
 }
 
-TEST_F(Selection, ClearAllRemovesTickedKeysInAscendingOrder)
-{
+TEST_F(Selection, ClearAllRemovesTickedKeysInAscendingOrder) {
     for (int i : {90, 3, 40}) editor.setTicked(i, true);
     store.resetCounts();
     editor.clearAll();
@@ -63,8 +58,7 @@ TEST_F(Selection, ClearAllRemovesTickedKeysInAscendingOrder)
     EXPECT_FALSE(store.listSettings("Elements").has_value());
 }
 
-TEST_F(Selection, DefaultReplacesWhateverWasSelected)
-{
+TEST_F(Selection, DefaultReplacesWhateverWasSelected) {
     store.writeSetting("Elements", "0", "1");    // H, also a default element
     store.writeSetting("Elements", "100", "1");  // Md, not one
     ASSERT_TRUE(editor.loadFromStore());
@@ -84,8 +78,7 @@ TEST_F(Selection, DefaultReplacesWhateverWasSelected)
 
 class UnnamedBoxes : public Selection, public testing::WithParamInterface<int> {};
 
-TEST_P(UnnamedBoxes, CannotBeTicked)
-{
+TEST_P(UnnamedBoxes, CannotBeTicked) {
     const int index = GetParam();
     editor.setTicked(index, true);
     if (index >= 0 && index < kElementCount) {
@@ -96,22 +89,19 @@ TEST_P(UnnamedBoxes, CannotBeTicked)
 
 INSTANTIATE_TEST_SUITE_P(Slots, UnnamedBoxes, testing::Values(112, 114, 116, -1, 118));
 
-TEST_F(Selection, RefusedWritesStillTickTheBox)
-{
+TEST_F(Selection, RefusedWritesStillTickTheBox) {
     store.refuseChanges = true;
     editor.setTicked(5, true);
     EXPECT_TRUE(catalogue[5].selected);
     EXPECT_EQ(store.writes, 1);
 }
 
-TEST_F(Selection, LoadingAnAbsentSectionSaysSo)
-{
+TEST_F(Selection, LoadingAnAbsentSectionSaysSo) {
     EXPECT_FALSE(editor.loadFromStore());
     EXPECT_EQ(store.writes + store.removes, 0);
 }
 
-TEST_F(Selection, LoadingSkipsMalformedRows)
-{
+TEST_F(Selection, LoadingSkipsMalformedRows) {
     for (const auto& [key, value] : QList<std::pair<QString, QString>>{
              {"abc", "1"}, {"5", "yes"}, {"200", "1"}, {"-1", "1"}, {"9", "1"}, {"10", "0"}}) {
         store.writeSetting("Elements", key, value);

@@ -14,8 +14,7 @@ namespace {
 // set before the first one is made (QSettings remembers the path).
 class TemporaryConfigHome : public testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     }
@@ -33,9 +32,9 @@ struct StoreKind {
 };
 
 // A fresh INI store per test: a name of its own gives it a file of its own.
-std::unique_ptr<SettingsStore> freshIniStore()
-{
-    return std::make_unique<IniSettingsStore>(QStringLiteral("ChemarinTest%1").arg(++nextStoreNumber));
+std::unique_ptr<SettingsStore> freshIniStore() {
+    return std::make_unique<IniSettingsStore>(
+        QStringLiteral("ChemarinTest%1").arg(++nextStoreNumber));
 }
 
 }  // namespace
@@ -46,8 +45,7 @@ protected:
     std::unique_ptr<SettingsStore> store;
 };
 
-TEST_P(AnyStore, ReadsWhatWasWrittenAndEmptyForAbsentKeys)
-{
+TEST_P(AnyStore, ReadsWhatWasWrittenAndEmptyForAbsentKeys) {
     EXPECT_EQ(store->readSetting("Admin", "Name"), QString());
     EXPECT_TRUE(store->writeSetting("Admin", "Name", " Вчитель "));
     EXPECT_EQ(store->readSetting("Admin", "Name"), QStringLiteral(" Вчитель "));
@@ -56,8 +54,7 @@ TEST_P(AnyStore, ReadsWhatWasWrittenAndEmptyForAbsentKeys)
     EXPECT_EQ(store->readSetting("Elements", "Name"), QString());
 }
 
-TEST_P(AnyStore, ListingTellsAbsentAndEmptyApartFromRows)
-{
+TEST_P(AnyStore, ListingTellsAbsentAndEmptyApartFromRows) {
     EXPECT_FALSE(store->listSettings("Elements").has_value());
     store->writeSetting("Elements", "5", "1");
     const auto rows = store->listSettings("Elements");
@@ -70,9 +67,9 @@ TEST_P(AnyStore, ListingTellsAbsentAndEmptyApartFromRows)
     EXPECT_FALSE(store->removeSetting("Nowhere", "5"));
 }
 
-TEST_P(AnyStore, RowsComeInKeyCodePointOrderAndStayThere)
-{
-    for (const char* key : {"56", "117", "0", "10", "2", "101"}) store->writeSetting("Elements", key, "1");
+TEST_P(AnyStore, RowsComeInKeyCodePointOrderAndStayThere) {
+    for (const char* key : {"56", "117", "0", "10", "2", "101"})
+        store->writeSetting("Elements", key, "1");
     store->writeSetting("Admin", "Name", "x");
     const auto first = store->listSettings("Elements");
     ASSERT_TRUE(first.has_value());
@@ -82,8 +79,7 @@ TEST_P(AnyStore, RowsComeInKeyCodePointOrderAndStayThere)
     EXPECT_EQ(store->listSettings("Elements"), first);
 }
 
-TEST_P(AnyStore, TickUntickTickLeavesOneKey)
-{
+TEST_P(AnyStore, TickUntickTickLeavesOneKey) {
     store->writeSetting("Elements", "7", "1");
     store->removeSetting("Elements", "7");
     store->writeSetting("Elements", "7", "1");
@@ -96,14 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StoreKind{"Ini", freshIniStore}),
     [](const testing::TestParamInfo<StoreKind>& info) { return info.param.name; });
 
-TEST(IniSettingsStore, LivesInTheUsersConfigFolderUnderTheProgramName)
-{
+TEST(IniSettingsStore, LivesInTheUsersConfigFolderUnderTheProgramName) {
     IniSettingsStore store(QStringLiteral("Chemarin"));
     EXPECT_EQ(store.fileName(), QDir(configHome->dir.path()).filePath("Chemarin/Chemarin.ini"));
 }
 
-TEST(IniSettingsStore, EveryChangeIsOnDiskAtOnce)
-{
+TEST(IniSettingsStore, EveryChangeIsOnDiskAtOnce) {
     IniSettingsStore store(QStringLiteral("ChemarinSync"));
     const auto fileText = [&] {
         QFile file(store.fileName());
@@ -115,8 +109,7 @@ TEST(IniSettingsStore, EveryChangeIsOnDiskAtOnce)
     EXPECT_FALSE(fileText().contains(QStringLiteral("46=1"))) << fileText().toStdString();
 }
 
-TEST(IniSettingsStore, ANewRunSeesTheSameRowsInTheSameOrder)
-{
+TEST(IniSettingsStore, ANewRunSeesTheSameRowsInTheSameOrder) {
     const QString name = QStringLiteral("ChemarinRestart");
     std::optional<SettingsRows> before;
     {
