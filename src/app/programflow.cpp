@@ -1,5 +1,7 @@
 #include "programflow.h"
 
+#include <QScreen>
+
 #include "catalogue.h"
 #include "chmhelpviewer.h"
 #include "dialog.h"
@@ -126,6 +128,8 @@ void ProgramFlow::showMainWindow()
 {
     Form1& form1 = mainWindowTouched();
     form1.formLoad();
+    // Without a window manager "full screen" is only a request: cover the screen ourselves.
+    if (const QScreen* screen = form1.screen()) form1.setGeometry(screen->geometry());
     form1.showFullScreen();
     form1.activateWindow();
 }
