@@ -121,6 +121,47 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
+// Writes the display text of a results file's content into `out` (room for
+// content size + 1 characters) and gives its length. `shown` maps a scrambled
+// byte to the character displayed for it. Each physical line is shown
+// unscrambled with the unscrambled form of a CR after it; that extra character
+// goes again when the next line starts a record, and at the end.
+template <typename Char>
+qsizetype renderDisplay(const QByteArray& content, int key, const std::array<Char, 256>& shown,
+                        Char* out) {
+    const ByteTable plain = unscrambleTable(key);
+    static const QByteArray finalStart = Cp1251::encode(QStringLiteral("Кількість завдань"));
+    const auto* src = reinterpret_cast<const unsigned char*>(content.constData());
+    const Char shownCr = shown[static_cast<unsigned char>(kCr)];
+
+    // Does the unscrambled line, with its extra character, begin with `prefix`?
+    const auto startsWith = [&](qsizetype begin, qsizetype length, const QByteArray& prefix) {
+        if (prefix.size() > length + 1) return false;
+        for (qsizetype k = 0; k < prefix.size(); ++k) {
+            const unsigned char scrambled = k < length ? src[begin + k] : kCr;
+            if (plain[scrambled] != prefix[k]) return false;
+        }
+        return true;
+    };
+
+    Char* dst = out;
+    forEachPhysicalLine(content, key, [&](qsizetype begin, qsizetype end) {
+        const qsizetype length = end - begin;
+        if (dst != out && (startsWith(begin, length, QByteArrayLiteral("_")) ||
+                           startsWith(begin, length, finalStart)))
+            --dst;
+        // Plain locals let the compiler keep the copy loop in registers.
+        const unsigned char* from = src + begin;
+        const Char* table = shown.data();
+        Char* to = dst;
+        for (qsizetype k = 0; k < length; ++k) to[k] = table[from[k]];
+        to[length] = shownCr;
+        dst = to + length + 1;
+    });
+    if (dst != out) --dst;
+    return dst - out;
+}
+
 }  // namespace
 
 int lineKey(const QString& logonName) {
@@ -204,27 +245,8 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord) {
 }
 
 QByteArray resultsDisplayBytes(const QByteArray& fileContent, int key) {
-    const ByteTable table = unscrambleTable(key);
-    const char plainCr = table[static_cast<unsigned char>(kCr)];
-    const QByteArray finalStart = encoded(QStringLiteral("Кількість завдань"));
-    const QByteArray headerStart("_");
-
-    QByteArray display;
-    display.reserve(fileContent.size());
-    const auto* src = reinterpret_cast<const unsigned char*>(fileContent.constData());
-    forEachPhysicalLine(fileContent, key, [&](qsizetype begin, qsizetype end) {
-        const qsizetype lineStart = display.size();
-        const qsizetype length = end - begin;
-        // The unscrambled line, then the unscrambled form of the CR that ends it.
-        display.resize(lineStart + length + 1);
-        char* dst = display.data() + lineStart;
-        for (qsizetype k = 0; k < length; ++k) dst[k] = table[src[begin + k]];
-        dst[length] = plainCr;
-        const QByteArrayView line(dst, length + 1);
-        if (lineStart > 0 && (line.startsWith(finalStart) || line.startsWith(headerStart)))
-            display.remove(lineStart - 1, 1);
-    });
-    if (!display.isEmpty()) display.chop(1);
+    QByteArray display(fileContent.size() + 1, Qt::Uninitialized);
+    display.truncate(renderDisplay(fileContent, key, unscrambleTable(key), display.data()));
     return display;
 }
 
@@ -353,13 +375,20 @@ ReadResult readResultsText(const QString& path, int key) {
                 describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
                          file.errorString())};
     }
-    const QByteArray display = resultsDisplayBytes(content, key);
-    if (display.isEmpty() && content.isEmpty()) {
+    if (content.isEmpty()) {
         return {false,
                 {},
                 QStringLiteral("Файл результатів порожній: ") + QDir::toNativeSeparators(path)};
     }
-    return {true, Cp1251::decode(display), {}};
+    // Unscrambling and decoding through one table, in one pass: the viewer
+    // waits for files of several megabytes.
+    const ByteTable plain = unscrambleTable(key);
+    std::array<char16_t, 256> shown{};
+    for (int code = 0; code < 256; ++code)
+        shown[code] = Cp1251::toUnicode(static_cast<unsigned char>(plain[code])).unicode();
+    QString text(content.size() + 1, Qt::Uninitialized);
+    text.truncate(renderDisplay(content, key, shown, reinterpret_cast<char16_t*>(text.data())));
+    return {true, text, {}};
 }
 
 ReadResult readResultsText(const QString& path) { return readResultsText(path, currentLineKey()); }

@@ -34,6 +34,12 @@ struct KeyCase {
     int key;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class LineKeyTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(LineKeyTest, FromCodeSum) { EXPECT_EQ(lineKey(GetParam().logon), GetParam().key); }
@@ -57,6 +63,12 @@ struct WrapCase {
     int key;
     int scrambled;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class ScrambleWrapTest : public testing::TestWithParam<WrapCase> {};
 
@@ -185,6 +197,12 @@ struct WriteFailCase {
     QString errorStart;
 };
 
+void PrintTo(const WriteFailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class AppendFailureTest : public testing::TestWithParam<WriteFailCase> {};
 
 TEST_P(AppendFailureTest, IsReportedWithPath) {
@@ -216,6 +234,12 @@ struct ReadBackCase {
     bool withFinal;
     QByteArray innerBytes;  // must occur in the file away from record ends
 };
+
+void PrintTo(const ReadBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class ReadBackTest : public testing::TestWithParam<ReadBackCase> {};
 
@@ -264,6 +288,12 @@ struct DisplayCase {
     QByteArray display;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class DisplayBytesTest : public testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayBytesTest, FollowsLineRule) {
@@ -299,6 +329,12 @@ struct ReadFailCase {
     bool create;
     QString errorStart;
 };
+
+void PrintTo(const ReadFailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class ReadFailureTest : public testing::TestWithParam<ReadFailCase> {};
 
@@ -344,6 +380,12 @@ struct RotationCase {
     int key;
     bool rotated;
 };
+
+void PrintTo(const RotationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class RotationTest : public testing::TestWithParam<RotationCase> {};
 

@@ -53,6 +53,12 @@ struct RowsCase {
     QList<QStringList> rows;
 };
 
+void PrintTo(const RowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class TestsFromTextTest : public testing::TestWithParam<RowsCase> {};
 
 TEST_P(TestsFromTextTest, OneRowPerTest) {
@@ -98,6 +104,12 @@ struct CsvFieldCase {
     QString value;
     QString quoted;
 };
+
+void PrintTo(const CsvFieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class CsvFieldTest : public testing::TestWithParam<CsvFieldCase> {};
 
@@ -166,6 +178,12 @@ struct RunCase {
     QString out;  // "%1" is the test folder; ignored when null
     QString errPart;
 };
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class CliRunTest : public testing::TestWithParam<RunCase> {};
 
