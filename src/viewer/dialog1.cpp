@@ -138,8 +138,7 @@ void Dialog1::printText(QPrinter& printer, bool selectionOnly) const {
     RichTextBox1->print(&printer);
 }
 
-QWidget* Dialog1::dialogParent()
-{
+QWidget* Dialog1::dialogParent() {
     // Before the viewer shows, its dialogs belong over the window the teacher sees.
     if (isVisible() || !m_mainWindow || !m_mainWindow->isVisible()) return this;
     return m_mainWindow;
