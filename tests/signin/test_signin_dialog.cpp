@@ -1,0 +1,364 @@
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "adminname.h"
+#include "dialog.h"
+#include "helpviewer.h"
+#include "messageboxes.h"
+#include "opacity.h"
+#include "pause.h"
+#include "results.h"
+#include "settingsstore.h"
+
+namespace {
+
+// One start of the program: its folder, its store and the fakes the dialog asks.
+struct SignIn {
+    explicit SignIn(const QString& folder, MemorySettingsStore& sharedStore)
+        : store(sharedStore),
+          dialog(std::make_unique<Dialog>(folder,
+                                          Dialog::Services{store, help, pause, opacity, messages}))
+    {
+        dialog->show();
+    }
+
+    void type(const QString& cls, const QString& surname, const QString& first)
+    {
+        dialog->Text1()->setText(cls);
+        dialog->Text2()->setText(surname);
+        dialog->Text3()->setText(first);
+    }
+
+    MemorySettingsStore& store;
+    FakeHelpViewer help;
+    FakePause pause;
+    QtWindowOpacity opacity;
+    FakeMessageBoxes messages;
+    std::unique_ptr<Dialog> dialog;
+};
+
+QString resultsText(const QString& folder)
+{
+    const ReadResult read = readResultsText(QDir(folder).filePath(QLatin1String(kResultsFileName)));
+    return read.ok ? read.text : QString();
+}
+
+}  // namespace
+
+class TestSignInDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void loadPreparesWindowAndDefaultName();
+    void existingNameIsKept();
+    void confirm_data();
+    void confirm();
+    void incompleteDataAnswer_data();
+    void incompleteDataAnswer();
+    void twoPupilSignInsAppendTwoHeadersInOrder();
+    void oversizedResultsFileIsRotatedWithAMessage();
+    void failedHeaderRecordIsToldButTheTestGoesOn();
+    void f1OpensMainHelp_data();
+    void f1OpensMainHelp();
+    void enterConfirmsEscapeCancels();
+    void titleBarCloseDoesNothing();
+};
+
+void TestSignInDialog::loadPreparesWindowAndDefaultName()
+{
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    Dialog& d = *run.dialog;
+
+    QCOMPARE(d.windowTitle(), QStringLiteral("Зареєструйтесь"));
+    QCOMPARE(d.size(), QSize(402, 213));
+    QCOMPARE(d.minimumSize(), d.maximumSize());
+    QVERIFY(!d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(qAbs(d.windowOpacity() - 220.0 / 255.0) < 1.0 / 255.0);
+    QCOMPARE(d.palette().color(QPalette::Window), QColor(192, 255, 255));
+    QCOMPARE(d.resultsPath(), QDir(dir.path()).filePath(QStringLiteral("Results.sum")));
+    QVERIFY(d.OKButton()->isDefault());
+    QCOMPARE(d.CancelButton()->text(), QStringLiteral("Відмінити"));
+    QCOMPARE(d.Command1()->toolTip(), QStringLiteral("Довідка"));
+    QVERIFY2(!d.Image1()->pixmap().isNull(), "the banner is built in");
+    QCOMPARE(d.Image1()->pixmap().size(), QSize(258, 910));
+
+    const QString stored = store.readSetting(QStringLiteral("Admin"), QStringLiteral("Name"));
+    QVERIFY2(AdminName::isHash(stored), qPrintable(stored));
+    QVERIFY(!stored.contains(QLatin1String("7391")));
+    QVERIFY(AdminName::matches(store, QStringLiteral("7391")));
+}
+
+void TestSignInDialog::existingNameIsKept()
+{
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    QVERIFY(AdminName::store(store, QStringLiteral("Вчитель")));
+    SignIn run(dir.path(), store);
+    run.type(QStringLiteral("7391"), QString(), QString());
+    QSignalSpy admin(run.dialog.get(), &Dialog::administratorSignedIn);
+    run.dialog->OKButton_Click();
+    QCOMPARE(admin.size(), 0);
+    QCOMPARE(run.messages.shown.size(), 1);  // a class "7391" without names is incomplete
+
+    run.type(QStringLiteral("Вчитель"), QString(), QString());
+    run.dialog->OKButton_Click();
+    QCOMPARE(admin.size(), 1);
+}
+
+void TestSignInDialog::confirm_data()
+{
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("outcome");  // admin, pupil or incomplete
+
+    QTest::newRow("administrator name, other fields empty") << "7391" << "" << "" << "admin";
+    QTest::newRow("administrator name ignores the other fields")
+        << "7391" << "Петренко" << "Іван" << "admin";
+    QTest::newRow("leading space makes it a class, incomplete") << " 7391" << "" << "" << "incomplete";
+    QTest::newRow("trailing space makes it a class, pupil")
+        << "7391 " << "Петренко" << "Іван" << "pupil";
+    QTest::newRow("pupil with all fields") << "7-А" << "Петренко" << "Іван" << "pupil";
+    QTest::newRow("fields of spaces count as filled") << " " << " " << " " << "pupil";
+    QTest::newRow("class missing") << "" << "Петренко" << "Іван" << "incomplete";
+    QTest::newRow("surname missing") << "7-А" << "" << "Іван" << "incomplete";
+    QTest::newRow("first name missing") << "7-А" << "Петренко" << "" << "incomplete";
+    QTest::newRow("everything missing") << "" << "" << "" << "incomplete";
+}
+
+void TestSignInDialog::confirm()
+{
+    QFETCH(QString, cls);
+    QFETCH(QString, surname);
+    QFETCH(QString, first);
+    QFETCH(QString, outcome);
+
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    QSignalSpy admin(run.dialog.get(), &Dialog::administratorSignedIn);
+    QSignalSpy pupil(run.dialog.get(), &Dialog::pupilSignedIn);
+    QSignalSpy quit(run.dialog.get(), &Dialog::quitRequested);
+    run.messages.nextAnswers << QMessageBox::Retry;
+    run.type(cls, surname, first);
+
+    run.dialog->OKButton_Click();
+
+    QCOMPARE(admin.size(), outcome == QLatin1String("admin") ? 1 : 0);
+    QCOMPARE(pupil.size(), outcome == QLatin1String("pupil") ? 1 : 0);
+    QCOMPARE(quit.size(), 0);
+    QCOMPARE(run.dialog->isVisible(), outcome == QLatin1String("incomplete"));
+
+    const bool pupilRoad = outcome == QLatin1String("pupil");
+    QCOMPARE(QFile::exists(run.dialog->resultsPath()), pupilRoad);
+    QCOMPARE(run.help.closeAllCalls, pupilRoad ? 1 : 0);
+    QCOMPARE(run.pause.totalMilliseconds, pupilRoad ? 1000 : 0);
+    if (pupilRoad) {
+        const QString text = resultsText(dir.path());
+        QVERIFY(text.contains(QStringLiteral("Клас: ") + cls + QLatin1Char('\r')));
+        QVERIFY(text.contains(surname));
+        QVERIFY(text.contains(first));
+    }
+
+    if (outcome == QLatin1String("incomplete")) {
+        QCOMPARE(run.messages.shown.size(), 1);
+        const FakeMessageBoxes::Shown& box = run.messages.shown.first();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.title, QStringLiteral("Елементи"));
+        QCOMPARE(box.text, QStringLiteral("Ви не ввели усіх даних! "));
+        QCOMPARE(box.buttons, QMessageBox::Retry | QMessageBox::Cancel);
+    } else {
+        QVERIFY(run.messages.shown.isEmpty());
+    }
+}
+
+void TestSignInDialog::incompleteDataAnswer_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("Retry returns to the dialog") << QMessageBox::Retry << false;
+    QTest::newRow("Cancel ends the program") << QMessageBox::Cancel << true;
+}
+
+void TestSignInDialog::incompleteDataAnswer()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, ends);
+
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    QSignalSpy quit(run.dialog.get(), &Dialog::quitRequested);
+    QSignalSpy cancelled(run.dialog.get(), &Dialog::cancelled);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QString());
+    run.messages.nextAnswers << answer;
+
+    run.dialog->OKButton_Click();
+
+    QCOMPARE(quit.size(), ends ? 1 : 0);
+    QCOMPARE(cancelled.size(), 0);
+    QVERIFY(!QFile::exists(run.dialog->resultsPath()));
+    QCOMPARE(run.dialog->Text1()->text(), QStringLiteral("7-А"));
+    QCOMPARE(run.dialog->Text2()->text(), QStringLiteral("Петренко"));
+    QCOMPARE(run.dialog->Text3()->text(), QString());
+}
+
+void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder()
+{
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    {
+        SignIn first(dir.path(), store);
+        first.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+        first.dialog->OKButton_Click();
+    }
+    {
+        SignIn second(dir.path(), store);
+        second.type(QStringLiteral("8-Б"), QStringLiteral("Шевчук"), QStringLiteral("Олена"));
+        second.dialog->OKButton_Click();
+    }
+    const QString text = resultsText(dir.path());
+    const qsizetype a = text.indexOf(QStringLiteral("Клас: 7-А\r"));
+    const qsizetype b = text.indexOf(QStringLiteral("Клас: 8-Б\r"));
+    QVERIFY2(a >= 0 && b > a, qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Клас: ")), 2);
+    QVERIFY(text.indexOf(QStringLiteral("Петренко")) < text.indexOf(QStringLiteral("Шевчук")));
+}
+
+void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Results.sum"));
+    {
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QByteArray line(999, 'x');
+        line.append("\r\n");
+        while (big.size() <= kResultsSizeLimit) big.write(line);
+    }
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+
+    run.dialog->OKButton_Click();
+
+    QCOMPARE(run.messages.shown.size(), 1);
+    QCOMPARE(run.messages.shown.first().icon, QMessageBox::Information);
+    QCOMPARE(run.messages.shown.first().title, QStringLiteral("Chemarin"));
+    QVERIFY(run.messages.shown.first().text.startsWith(
+        QStringLiteral("Досягнуто ліміт розміру файла результатів.")));
+    QVERIFY(QFileInfo(path).size() < 1000);  // a new file holding the new header only
+    QVERIFY(resultsText(dir.path()).contains(QStringLiteral("Клас: 7-А\r")));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*.sum")}).size(), 2);
+}
+
+void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn()
+{
+    QTemporaryDir dir;
+    // A folder where the results file should be: nothing can be appended to it.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Results.sum")));
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    QSignalSpy pupil(run.dialog.get(), &Dialog::pupilSignedIn);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+
+    run.dialog->OKButton_Click();
+
+    QCOMPARE(run.messages.shown.size(), 1);
+    QCOMPARE(run.messages.shown.first().icon, QMessageBox::Critical);
+    QVERIFY(!run.messages.shown.first().text.isEmpty());
+    QCOMPARE(pupil.size(), 1);
+    QVERIFY(!run.dialog->isVisible());
+}
+
+void TestSignInDialog::f1OpensMainHelp_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("class field, empty") << "Text1" << "";
+    QTest::newRow("class field with the administrator name") << "Text1" << "7391";
+    QTest::newRow("surname field") << "Text2" << "Петренко";
+    QTest::newRow("first-name field") << "Text3" << "Іван";
+    QTest::newRow("the dialog itself") << "dialog" << "";
+    QTest::newRow("help button") << "Command1" << "";
+}
+
+void TestSignInDialog::f1OpensMainHelp()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, typed);
+
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    Dialog& d = *run.dialog;
+    QSignalSpy help(&d, &Dialog::helpRequested);
+    d.Text1()->setText(typed);
+
+    if (where == QLatin1String("Command1")) {
+        QTest::mouseClick(d.Command1(), Qt::LeftButton);
+    } else {
+        QWidget* target = where == QLatin1String("dialog") ? static_cast<QWidget*>(&d)
+                                                           : d.findChild<QLineEdit*>(where);
+        QVERIFY(target);
+        QTest::keyPress(target, Qt::Key_F1);
+        QCOMPARE(help.size(), 0);  // on release, not on press
+        QTest::keyRelease(target, Qt::Key_F1);
+    }
+
+    QCOMPARE(help.size(), 1);
+    QCOMPARE(help.first().first().toInt(), 1);
+    QVERIFY(d.isVisible());
+    QVERIFY(!QFile::exists(d.resultsPath()));
+}
+
+void TestSignInDialog::enterConfirmsEscapeCancels()
+{
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    Dialog& d = *run.dialog;
+    QSignalSpy pupil(&d, &Dialog::pupilSignedIn);
+    QSignalSpy cancelled(&d, &Dialog::cancelled);
+
+    QTest::keyClick(d.Text3(), Qt::Key_Escape);
+    QCOMPARE(cancelled.size(), 1);
+    QVERIFY2(d.isVisible(), "the owner ends the program, the dialog does not close itself");
+
+    run.type(QStringLiteral("7"), QStringLiteral("P"), QStringLiteral("I"));
+    QTest::keyClick(d.Text3(), Qt::Key_Return);
+    QCOMPARE(pupil.size(), 1);
+    QCOMPARE(cancelled.size(), 1);
+}
+
+void TestSignInDialog::titleBarCloseDoesNothing()
+{
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    QSignalSpy cancelled(run.dialog.get(), &Dialog::cancelled);
+    QSignalSpy quit(run.dialog.get(), &Dialog::quitRequested);
+
+    QVERIFY(!run.dialog->close());
+    QCloseEvent fromWindowManager;
+    QApplication::sendEvent(run.dialog.get(), &fromWindowManager);
+
+    QVERIFY(!fromWindowManager.isAccepted());
+    QVERIFY(run.dialog->isVisible());
+    QCOMPARE(cancelled.size(), 0);
+    QCOMPARE(quit.size(), 0);
+}
+
+QTEST_MAIN(TestSignInDialog)
+#include "test_signin_dialog.moc"
