@@ -122,6 +122,10 @@ public:
     void setView(TestView* view) { m_view = view; }
 
     // The load steps of the main window except placing labels and the fade.
+    // An absent "Elements" section gets the default selection, once. Entries
+    // whose key or value is not a number, or whose key is no slot, tick
+    // nothing and are counted in the report; they still count as tasks (the
+    // test asks list positions), showing an empty text.
     LoadReport load(const QString& programFolder);
 
     // The Next step (also the start-up pass inside load()). With an empty
