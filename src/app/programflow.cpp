@@ -143,6 +143,9 @@ Form1& ProgramFlow::mainWindowTouched()
                             *m_services.random, *m_services.pause, *m_services.help,
                             *m_services.opacity});
         m_form1->setUsr(m_usr);
+        m_form1->setMessageShower([this](const Form1::Message& m) {
+            m_services.messages->show(m_form1.get(), m.icon, m.title, m.text, QMessageBox::Ok);
+        });
         connect(m_form1.get(), &Form1::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);
         connect(m_form1.get(), &Form1::resultsRequested, this, &ProgramFlow::openResultsViewer);

@@ -1,0 +1,272 @@
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "catalogue.h"
+#include "dialog.h"
+#include "dialog1.h"
+#include "form1.h"
+#include "form2.h"
+#include "form3.h"
+#include "helpviewer.h"
+#include "keyboardlayouts.h"
+#include "messageboxes.h"
+#include "opacity.h"
+#include "pause.h"
+#include "programflow.h"
+#include "results.h"
+#include "settingsstore.h"
+#include "testengine.h"
+#include "viewerdialogs.h"
+
+namespace {
+
+class FixedRandom : public RandomSource {
+public:
+    void reseed() override {}
+    float next() override { return 0.5f; }
+};
+
+class RecordingOpacity : public WindowOpacity {
+public:
+    void setOpacity(QWidget*, int k) override { levels << k; }
+    void makeOpaque(QWidget*) override {}
+    QList<int> levels;
+};
+
+class CancellingViewerDialogs : public ViewerDialogs {
+public:
+    std::optional<QString> askResultsFile(QWidget*) override
+    {
+        ++asked;
+        return std::nullopt;
+    }
+    bool askPrinter(QWidget*, QPrinter&, bool) override { return false; }
+    void critical(QWidget*, const QString&, const QString&) override {}
+    int asked = 0;
+};
+
+// A program start on a scratch program folder with fake desktop services; the
+// fakes stay reachable through the observer pointers.
+struct Run {
+    Run()
+    {
+        const QString built = QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR"))
+                                  .filePath(QStringLiteral("DATA.elm"));
+        QFile::copy(built, path(QStringLiteral("DATA.elm")));
+
+        ProgramServices s;
+        s.store = std::make_unique<MemorySettingsStore>();
+        s.catalogue = std::make_unique<ElementCatalogue>();
+        s.layouts = std::make_unique<FakeKeyboardLayouts>();
+        s.random = std::make_unique<FixedRandom>();
+        auto pauseFake = std::make_unique<FakePause>();
+        pause = pauseFake.get();
+        s.pause = std::move(pauseFake);
+        auto helpFake = std::make_unique<FakeHelpViewer>();
+        help = helpFake.get();
+        s.help = std::move(helpFake);
+        s.opacity = std::make_unique<RecordingOpacity>();
+        auto messagesFake = std::make_unique<FakeMessageBoxes>();
+        messages = messagesFake.get();
+        s.messages = std::move(messagesFake);
+        flow = std::make_unique<ProgramFlow>(dir.path(), std::move(s));
+        finished = std::make_unique<QSignalSpy>(flow.get(), &ProgramFlow::finished);
+        flow->start();
+    }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    void signIn(const QString& cls, const QString& surname, const QString& first)
+    {
+        Dialog* d = flow->dialog();
+        d->Text1()->setText(cls);
+        d->Text2()->setText(surname);
+        d->Text3()->setText(first);
+        d->OKButton_Click();
+    }
+
+    // Runs the splash to its end without waiting for its timer.
+    void finishSplash()
+    {
+        QPointer<Form2> splash = flow->splash();
+        QVERIFY(splash);
+        splash->timer2().stop();
+        for (int tick = 0; tick < 156 && splash && splash->isVisible(); ++tick)
+            splash->Timer2_Timer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir dir;
+    FakePause* pause = nullptr;
+    FakeHelpViewer* help = nullptr;
+    FakeMessageBoxes* messages = nullptr;
+    std::unique_ptr<ProgramFlow> flow;
+    std::unique_ptr<QSignalSpy> finished;
+};
+
+}  // namespace
+
+class TestProgramFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startShowsOnlyTheSignInDialog();
+    void pupilRoadRecordsThenSplashThenMainWindow();
+    void administratorRoadLoadsMainWindowUnderTheSplash();
+    void cancelUnloadsAndRemovesALeftoverDecodedFile();
+    void cancelInIncompleteDataMessageEndsAtOnce();
+    void helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow();
+    void mainWindowRequests();
+};
+
+void TestProgramFlow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(QFile::exists(QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR"))
+                               .filePath(QStringLiteral("DATA.elm"))),
+             "the built data file is needed");
+}
+
+void TestProgramFlow::startShowsOnlyTheSignInDialog()
+{
+    Run run;
+    QVERIFY(run.flow->dialog());
+    QVERIFY(run.flow->dialog()->isVisible());
+    QVERIFY2(!run.flow->mainWindow(), "the main window is made only when first needed");
+    QVERIFY(!run.flow->splash());
+    QCOMPARE(run.flow->usr(), 2);
+}
+
+void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow()
+{
+    Run run;
+    run.signIn(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+
+    const ReadResult read = readResultsText(run.path(QStringLiteral("Results.sum")));
+    QVERIFY(read.ok);
+    QVERIFY(read.text.contains(QStringLiteral("Клас: 7-А\r")));
+    QVERIFY(!run.flow->dialog()->isVisible());
+    QVERIFY(run.flow->splash() && run.flow->splash()->isVisible());
+    QVERIFY2(!run.flow->mainWindow() || !run.flow->mainWindow()->isLoaded(),
+             "a pupil's main window loads when the splash shows it");
+
+    run.finishSplash();
+
+    Form1* form1 = run.flow->mainWindow();
+    QVERIFY(form1);
+    QVERIFY(form1->isLoaded());
+    QVERIFY(form1->isVisible());
+    QVERIFY(form1->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(form1->usr(), 2);
+    QVERIFY2(!run.flow->splash(), "the splash is gone once the main window shows");
+    QVERIFY(QFile::exists(run.path(QStringLiteral("DATA~"))));
+    QCOMPARE(run.finished->size(), 0);
+}
+
+void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash()
+{
+    Run run;
+    run.signIn(QStringLiteral("7391"), QString(), QString());
+
+    Form1* form1 = run.flow->mainWindow();
+    QVERIFY(form1);
+    QVERIFY(run.flow->splash() && run.flow->splash()->isVisible());
+    QVERIFY2(form1->isLoaded(), "loaded while the splash is on screen");
+    QVERIFY(!form1->isVisible());
+    QCOMPARE(form1->usr(), 1);
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
+
+    run.finishSplash();
+    QVERIFY(form1->isVisible());
+    QCOMPARE(form1->usr(), 1);
+}
+
+void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile()
+{
+    Run run;
+    {
+        QFile leftover(run.path(QStringLiteral("DATA~")));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("left by an earlier run\r\n");
+    }
+    QTest::mouseClick(run.flow->dialog()->CancelButton(), Qt::LeftButton);
+
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA~"))));
+    QCOMPARE(run.finished->size(), 1);
+    QCOMPARE(run.pause->totalMilliseconds, 1000);  // the unload's pause
+    QVERIFY(!run.flow->mainWindow()->isLoaded());
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
+}
+
+void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce()
+{
+    Run run;
+    run.messages->nextAnswers << QMessageBox::Cancel;
+    run.signIn(QStringLiteral("7-А"), QString(), QString());
+
+    QCOMPARE(run.finished->size(), 1);
+    QVERIFY(!run.flow->mainWindow());
+    QVERIFY(!run.flow->splash());
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
+}
+
+void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow()
+{
+    Run run;
+    run.flow->dialog()->Text1()->setText(QStringLiteral("7391"));
+    QTest::mouseClick(run.flow->dialog()->Command1(), Qt::LeftButton);
+
+    QCOMPARE(run.help->opened, QStringList{run.path(QStringLiteral("Chemarin.chm"))});
+    QVERIFY(!run.flow->mainWindow());
+
+    // Signing in as a pupil closes that help window.
+    run.signIn(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+    QCOMPARE(run.help->open, 0);
+    QVERIFY(run.help->closeAllCalls >= 1);
+}
+
+void TestProgramFlow::mainWindowRequests()
+{
+    Run run;
+    auto viewerDialogs = std::make_shared<CancellingViewerDialogs>();
+    ViewerDialogs::install(viewerDialogs);
+    run.signIn(QStringLiteral("7391"), QString(), QString());
+    run.finishSplash();
+    Form1* form1 = run.flow->mainWindow();
+    QVERIFY(form1);
+
+    emit form1->parametersRequested();
+    QPointer<Form3> first = run.flow->selectionWindow();
+    QVERIFY(first && first->isVisible());
+    emit form1->parametersRequested();
+    QCOMPARE(run.flow->selectionWindow(), first.data());  // one at a time
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!first, "closing deletes the selection window");
+    emit form1->parametersRequested();
+    QVERIFY(run.flow->selectionWindow());
+
+    emit form1->resultsRequested();
+    QCOMPARE(viewerDialogs->asked, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!run.flow->resultsViewer(), "a cancelled viewer closes and goes away");
+
+    emit form1->helpRequested(2);
+    QCOMPARE(run.help->opened.last(), run.path(QStringLiteral("puple.chm")));
+
+    QCOMPARE(run.finished->size(), 0);
+    emit form1->exitRequested();
+    QCOMPARE(run.finished->size(), 1);
+    ViewerDialogs::install(nullptr);
+}
+
+QTEST_MAIN(TestProgramFlow)
+#include "test_programflow.moc"
