@@ -66,6 +66,7 @@ private slots:
     void otherKeyShowsGarbledTextSilently();
     void startFails_data();
     void startFails();
+    void startShowsFileAndHidesMainWindow_data();
     void startShowsFileAndHidesMainWindow();
     void closingShowsMainWindow_data();
     void closingShowsMainWindow();
@@ -186,11 +187,18 @@ void TestDialog1::startFails() {
     QVERIFY(viewer.isNull());
 }
 
+void TestDialog1::startShowsFileAndHidesMainWindow_data() {
+    QTest::addColumn<bool>("childOfMainWindow");
+    QTest::newRow("no parent") << false;
+    QTest::newRow("child of the main window it hides") << true;
+}
+
 void TestDialog1::startShowsFileAndHidesMainWindow() {
+    QFETCH(bool, childOfMainWindow);
     const QString path = writeResults({header(), finalRecord()}, currentLineKey());
     m_dialogs->nextFile = path;
 
-    Dialog1 viewer(m_main.get(), m_dialogs);
+    Dialog1 viewer(m_main.get(), m_dialogs, childOfMainWindow ? m_main.get() : nullptr);
     QCOMPARE(viewer.statusText(), QString("Відкритий файл результатів"));
     QCOMPARE(viewer.windowTitle(), QString("Відповіді"));
     QVERIFY(viewer.windowFlags() & Qt::FramelessWindowHint);
