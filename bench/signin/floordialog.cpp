@@ -7,8 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Floor"));

@@ -6,8 +6,7 @@
 
 #include "programflow.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The application name is the base name of the program file: settings follow it.
     const QString applicationName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
@@ -17,8 +16,7 @@ int main(int argc, char** argv)
     // Standard buttons and dialogs in Ukrainian, before any window exists.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
     // Windows hide and show each other (the viewer hides the main window); only

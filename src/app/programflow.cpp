@@ -26,8 +26,7 @@ ProgramServices::ProgramServices(ProgramServices&&) noexcept = default;
 ProgramServices& ProgramServices::operator=(ProgramServices&&) noexcept = default;
 ProgramServices::~ProgramServices() = default;
 
-ProgramServices ProgramServices::system(const QString& applicationName)
-{
+ProgramServices ProgramServices::system(const QString& applicationName) {
     ProgramServices s;
     s.store = std::make_unique<IniSettingsStore>(applicationName);
     s.catalogue = std::make_unique<ElementCatalogue>();
@@ -41,34 +40,19 @@ ProgramServices ProgramServices::system(const QString& applicationName)
 }
 
 ProgramFlow::ProgramFlow(QString programFolder, ProgramServices services, QObject* parent)
-    : QObject(parent), m_programFolder(std::move(programFolder)), m_services(std::move(services))
-{
-}
+    : QObject(parent), m_programFolder(std::move(programFolder)), m_services(std::move(services)) {}
 
 ProgramFlow::~ProgramFlow() = default;
 
-Form2* ProgramFlow::splash() const
-{
-    return m_splash;
-}
+Form2* ProgramFlow::splash() const { return m_splash; }
 
-Form3* ProgramFlow::selectionWindow() const
-{
-    return m_form3;
-}
+Form3* ProgramFlow::selectionWindow() const { return m_form3; }
 
-Dialog1* ProgramFlow::resultsViewer() const
-{
-    return m_dialog1;
-}
+Dialog1* ProgramFlow::resultsViewer() const { return m_dialog1; }
 
-int ProgramFlow::usr() const
-{
-    return m_form1 ? m_form1->usr() : m_usr;
-}
+int ProgramFlow::usr() const { return m_form1 ? m_form1->usr() : m_usr; }
 
-void ProgramFlow::start()
-{
+void ProgramFlow::start() {
     // The dialog's load marks the coming test as a pupil's; the main window does
     // not exist yet and takes the mode when it is made.
     m_usr = 2;
@@ -84,15 +68,13 @@ void ProgramFlow::start()
     m_dialog->show();
 }
 
-void ProgramFlow::showHelp(int helpNumber)
-{
+void ProgramFlow::showHelp(int helpNumber) {
     // The help window needs no owner here, so asking from the sign-in dialog does
     // not load the main window (which would decode the data file for nothing).
     ::showHelp(*m_services.help, m_programFolder, helpNumber, m_form1.get());
 }
 
-void ProgramFlow::onAdministratorSignedIn()
-{
+void ProgramFlow::onAdministratorSignedIn() {
     showSplash();
     // Loaded now, while the splash is up, so the first task is ready when it shows.
     Form1& form1 = mainWindowTouched();
@@ -102,20 +84,15 @@ void ProgramFlow::onAdministratorSignedIn()
     m_usr = kAdministrator;
 }
 
-void ProgramFlow::onPupilSignedIn()
-{
-    showSplash();
-}
+void ProgramFlow::onPupilSignedIn() { showSplash(); }
 
-void ProgramFlow::onCancelled()
-{
+void ProgramFlow::onCancelled() {
     // The unload removes a decoded data file left by an earlier run.
     mainWindowTouched().formUnload();
     emit finished();
 }
 
-void ProgramFlow::showSplash()
-{
+void ProgramFlow::showSplash() {
     // Owned by the dialog so it never outlives the program; it deletes itself on close.
     auto* splash = new Form2(*m_services.opacity, m_dialog.get());
     splash->setAttribute(Qt::WA_DeleteOnClose);
@@ -124,8 +101,7 @@ void ProgramFlow::showSplash()
     splash->show();
 }
 
-void ProgramFlow::showMainWindow()
-{
+void ProgramFlow::showMainWindow() {
     Form1& form1 = mainWindowTouched();
     form1.formLoad();
     // Without a window manager "full screen" is only a request: cover the screen ourselves.
@@ -134,8 +110,7 @@ void ProgramFlow::showMainWindow()
     form1.activateWindow();
 }
 
-Form1& ProgramFlow::mainWindowTouched()
-{
+Form1& ProgramFlow::mainWindowTouched() {
     if (!m_form1) {
         m_form1 = std::make_unique<Form1>(
             m_programFolder,
@@ -155,23 +130,21 @@ Form1& ProgramFlow::mainWindowTouched()
     return *m_form1;
 }
 
-void ProgramFlow::openSelectionWindow()
-{
+void ProgramFlow::openSelectionWindow() {
     if (m_form3) {
         m_form3->show();
         m_form3->raise();
         m_form3->activateWindow();
         return;
     }
-    auto* form3 = new Form3(m_programFolder, *m_services.catalogue, *m_services.store,
-                            m_form1.get());
+    auto* form3 =
+        new Form3(m_programFolder, *m_services.catalogue, *m_services.store, m_form1.get());
     form3->setAttribute(Qt::WA_DeleteOnClose);
     m_form3 = form3;
     form3->show();
 }
 
-void ProgramFlow::openResultsViewer()
-{
+void ProgramFlow::openResultsViewer() {
     if (m_dialog1) {
         m_dialog1->raise();
         m_dialog1->activateWindow();

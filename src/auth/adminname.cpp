@@ -11,46 +11,39 @@
 namespace AdminName {
 namespace {
 
-bool sodiumReady()
-{
+bool sodiumReady() {
     // sodium_init() is idempotent and returns 1 when already initialised.
     return sodium_init() >= 0;
 }
 
-QString storedValue(const SettingsStore& store)
-{
+QString storedValue(const SettingsStore& store) {
     return store.readSetting(QLatin1String(kAdminSection), QLatin1String(kAdminNameKey));
 }
 
 }  // namespace
 
-bool isHash(const QString& value)
-{
-    return value.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
-           || value.startsWith(QLatin1String(crypto_pwhash_argon2i_STRPREFIX));
+bool isHash(const QString& value) {
+    return value.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX)) ||
+           value.startsWith(QLatin1String(crypto_pwhash_argon2i_STRPREFIX));
 }
 
-QString hashOf(const QString& name)
-{
+QString hashOf(const QString& name) {
     if (!sodiumReady()) return {};
     const QByteArray bytes = name.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          AdminNameHashing::opsLimit, AdminNameHashing::memLimit)
-        != 0)
+                          AdminNameHashing::opsLimit, AdminNameHashing::memLimit) != 0)
         return {};
     return QString::fromLatin1(hash);
 }
 
-void ensureDefault(SettingsStore& store)
-{
+void ensureDefault(SettingsStore& store) {
     if (storedValue(store).isEmpty())
         store.writeSetting(QLatin1String(kAdminSection), QLatin1String(kAdminNameKey),
                            QLatin1String(kDefaultAdminNameHash));
 }
 
-bool matches(const SettingsStore& store, const QString& typed)
-{
+bool matches(const SettingsStore& store, const QString& typed) {
     const QString stored = storedValue(store);
     if (stored.isEmpty()) return false;
     if (!isHash(stored)) return stored == typed;
@@ -58,12 +51,10 @@ bool matches(const SettingsStore& store, const QString& typed)
     const QByteArray hash = stored.toLatin1();
     const QByteArray bytes = typed.toUtf8();
     return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                    static_cast<unsigned long long>(bytes.size()))
-           == 0;
+                                    static_cast<unsigned long long>(bytes.size())) == 0;
 }
 
-bool matches(SettingsStore& store, const QString& typed)
-{
+bool matches(SettingsStore& store, const QString& typed) {
     const SettingsStore& readOnly = store;
     if (!matches(readOnly, typed)) return false;
     // A name an older program kept in clear: from its first match on, keep only its hash.
@@ -71,8 +62,7 @@ bool matches(SettingsStore& store, const QString& typed)
     return true;
 }
 
-bool store(SettingsStore& store, const QString& name)
-{
+bool store(SettingsStore& store, const QString& name) {
     if (name.isEmpty())
         return store.writeSetting(QLatin1String(kAdminSection), QLatin1String(kAdminNameKey),
                                   QString());

@@ -25,24 +25,19 @@ constexpr int kPauseBeforeRecordMs = 1000;
 constexpr int kMainHelp = 1;
 const QColor kBackground(192, 255, 255);
 
-int px(int twips)
-{
-    return qRound(twipsToPx(twips));
-}
+int px(int twips) { return qRound(twipsToPx(twips)); }
 
-QRect twipsRect(int left, int top, int width, int height)
-{
+QRect twipsRect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(width), px(height));
 }
 
 }  // namespace
 
 Dialog::Dialog(const QString& programFolder, Services services, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       m_services(services),
-      m_resultsPath(QDir(programFolder).filePath(QLatin1String(kResultsFileName)))
-{
+      m_resultsPath(QDir(programFolder).filePath(QLatin1String(kResultsFileName))) {
     setWindowTitle(QStringLiteral("Зареєструйтесь"));
     setFixedSize(px(6030), px(3195));
     QPalette pal = palette();
@@ -60,8 +55,7 @@ Dialog::Dialog(const QString& programFolder, Services services, QWidget* parent)
 
 Dialog::~Dialog() = default;
 
-void Dialog::buildControls()
-{
+void Dialog::buildControls() {
     // Created in tab order: the three fields, OK, cancel, help.
     const auto makeField = [this](int top) {
         auto* field = new QLineEdit(this);
@@ -119,8 +113,7 @@ void Dialog::buildControls()
     m_text1->setFocus();
 }
 
-void Dialog::paintEvent(QPaintEvent* event)
-{
+void Dialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     // The etched separator above the buttons: a grey line with a white one under it.
     QPainter p(this);
@@ -130,8 +123,7 @@ void Dialog::paintEvent(QPaintEvent* event)
     p.drawLine(px(120), px(2280) + 1, px(5880), px(2280) + 1);
 }
 
-void Dialog::OKButton_Click()
-{
+void Dialog::OKButton_Click() {
     if (AdminName::matches(m_services.store, m_text1->text())) {
         // The other two fields do not matter, and nothing is recorded.
         hide();
@@ -149,8 +141,7 @@ void Dialog::OKButton_Click()
     signInAsPupil();
 }
 
-void Dialog::signInAsPupil()
-{
+void Dialog::signInAsPupil() {
     m_services.help.closeAll();
     m_services.pause.pause(kPauseBeforeRecordMs);
 
@@ -172,23 +163,13 @@ void Dialog::signInAsPupil()
     emit pupilSignedIn();
 }
 
-void Dialog::CancelButton_Click()
-{
-    emit cancelled();
-}
+void Dialog::CancelButton_Click() { emit cancelled(); }
 
-void Dialog::Command1_Click()
-{
-    emit helpRequested(kMainHelp);
-}
+void Dialog::Command1_Click() { emit helpRequested(kMainHelp); }
 
-void Dialog::reject()
-{
-    CancelButton_Click();
-}
+void Dialog::reject() { CancelButton_Click(); }
 
-bool Dialog::eventFilter(QObject* watched, QEvent* event)
-{
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
@@ -199,8 +180,7 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Dialog::keyReleaseEvent(QKeyEvent* event)
-{
+void Dialog::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && !event->isAutoRepeat()) {
         Command1_Click();
         return;
@@ -208,8 +188,7 @@ void Dialog::keyReleaseEvent(QKeyEvent* event)
     QDialog::keyReleaseEvent(event);
 }
 
-void Dialog::closeEvent(QCloseEvent* event)
-{
+void Dialog::closeEvent(QCloseEvent* event) {
     // The title bar and Alt+F4 offer no way out: only OK and "Відмінити" leave.
     event->ignore();
 }

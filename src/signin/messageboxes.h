@@ -35,8 +35,7 @@ public:
 
     QMessageBox::StandardButton show(QWidget*, QMessageBox::Icon icon, const QString& title,
                                      const QString& text,
-                                     QMessageBox::StandardButtons buttons) override
-    {
+                                     QMessageBox::StandardButtons buttons) override {
         shown.append(Shown{icon, title, text, buttons});
         if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
         for (unsigned bit = 1; bit != 0; bit <<= 1) {

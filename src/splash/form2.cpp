@@ -21,8 +21,7 @@ constexpr int kSplashBlueBase = 140;
 Form2::Form2(WindowOpacity& opacity, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_opacity(opacity),
-      m_splashText(QStringLiteral("Завантаження ..."))
-{
+      m_splashText(QStringLiteral("Завантаження ...")) {
     setWindowTitle(QStringLiteral("Chemarin"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 255));
@@ -39,13 +38,9 @@ Form2::Form2(WindowOpacity& opacity, QWidget* parent)
     m_timer2.start();
 }
 
-Form2::~Form2()
-{
-    restoreCursor();
-}
+Form2::~Form2() { restoreCursor(); }
 
-void Form2::ppp(int k)
-{
+void Form2::ppp(int k) {
     m_opacity.setOpacity(this, k);
 
     const QFontMetrics fm(font());
@@ -71,26 +66,24 @@ void Form2::ppp(int k)
     }
 }
 
-void Form2::Timer2_Timer()
-{
+void Form2::Timer2_Timer() {
     switch (m_fade.tick()) {
-    case SplashFade::Step::Paint:
-        update();
-        ppp(m_fade.level());
-        break;
-    case SplashFade::Step::Turn:
-        break;
-    case SplashFade::Step::Finish:
-        m_timer2.stop();
-        hide();
-        emit finished();
-        close();
-        break;
+        case SplashFade::Step::Paint:
+            update();
+            ppp(m_fade.level());
+            break;
+        case SplashFade::Step::Turn:
+            break;
+        case SplashFade::Step::Finish:
+            m_timer2.stop();
+            hide();
+            emit finished();
+            close();
+            break;
     }
 }
 
-void Form2::resizeEvent(QResizeEvent* event)
-{
+void Form2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     raise();
     m_gradientImage = QImage(size(), QImage::Format_RGB32);
@@ -98,21 +91,18 @@ void Form2::resizeEvent(QResizeEvent* event)
     paintGradient(m_gradientImage, pxToTwips(width()), pxToTwips(height()), kSplashBlueBase);
 }
 
-void Form2::paintEvent(QPaintEvent*)
-{
+void Form2::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, m_gradientImage);
 }
 
-void Form2::closeEvent(QCloseEvent* event)
-{
+void Form2::closeEvent(QCloseEvent* event) {
     m_timer2.stop();
     restoreCursor();
     event->accept();
 }
 
-void Form2::restoreCursor()
-{
+void Form2::restoreCursor() {
     if (!m_cursorOverridden) return;
     m_cursorOverridden = false;
     QApplication::restoreOverrideCursor();

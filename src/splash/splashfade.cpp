@@ -1,7 +1,6 @@
 #include "splashfade.h"
 
-SplashFade::Step SplashFade::tick()
-{
+SplashFade::Step SplashFade::tick() {
     if (m_finished) return Step::Finish;
     if (m_fadingOut) {
         m_level -= kStep;

@@ -43,8 +43,7 @@ public:
 
 class CancellingViewerDialogs : public ViewerDialogs {
 public:
-    std::optional<QString> askResultsFile(QWidget*) override
-    {
+    std::optional<QString> askResultsFile(QWidget*) override {
         ++asked;
         return std::nullopt;
     }
@@ -56,10 +55,9 @@ public:
 // A program start on a scratch program folder with fake desktop services; the
 // fakes stay reachable through the observer pointers.
 struct Run {
-    Run()
-    {
-        const QString built = QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR"))
-                                  .filePath(QStringLiteral("DATA.elm"));
+    Run() {
+        const QString built =
+            QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR")).filePath(QStringLiteral("DATA.elm"));
         QFile::copy(built, path(QStringLiteral("DATA.elm")));
 
         ProgramServices s;
@@ -84,8 +82,7 @@ struct Run {
 
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
-    void signIn(const QString& cls, const QString& surname, const QString& first)
-    {
+    void signIn(const QString& cls, const QString& surname, const QString& first) {
         Dialog* d = flow->dialog();
         d->Text1()->setText(cls);
         d->Text2()->setText(surname);
@@ -94,8 +91,7 @@ struct Run {
     }
 
     // Runs the splash to its end without waiting for its timer.
-    void finishSplash()
-    {
+    void finishSplash() {
         QPointer<Form2> splash = flow->splash();
         QVERIFY(splash);
         splash->timer2().stop();
@@ -127,16 +123,14 @@ private slots:
     void mainWindowRequests();
 };
 
-void TestProgramFlow::initTestCase()
-{
+void TestProgramFlow::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(QFile::exists(QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR"))
                                .filePath(QStringLiteral("DATA.elm"))),
              "the built data file is needed");
 }
 
-void TestProgramFlow::startShowsOnlyTheSignInDialog()
-{
+void TestProgramFlow::startShowsOnlyTheSignInDialog() {
     Run run;
     QVERIFY(run.flow->dialog());
     QVERIFY(run.flow->dialog()->isVisible());
@@ -145,8 +139,7 @@ void TestProgramFlow::startShowsOnlyTheSignInDialog()
     QCOMPARE(run.flow->usr(), 2);
 }
 
-void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow()
-{
+void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow() {
     Run run;
     run.signIn(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
 
@@ -171,8 +164,7 @@ void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow()
     QCOMPARE(run.finished->size(), 0);
 }
 
-void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash()
-{
+void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash() {
     Run run;
     run.signIn(QStringLiteral("7391"), QString(), QString());
 
@@ -189,8 +181,7 @@ void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash()
     QCOMPARE(form1->usr(), 1);
 }
 
-void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile()
-{
+void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
     Run run;
     {
         QFile leftover(run.path(QStringLiteral("DATA~")));
@@ -206,8 +197,7 @@ void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile()
     QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
 }
 
-void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce()
-{
+void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce() {
     Run run;
     run.messages->nextAnswers << QMessageBox::Cancel;
     run.signIn(QStringLiteral("7-А"), QString(), QString());
@@ -218,8 +208,7 @@ void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce()
     QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
 }
 
-void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow()
-{
+void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow() {
     Run run;
     run.flow->dialog()->Text1()->setText(QStringLiteral("7391"));
     QTest::mouseClick(run.flow->dialog()->Command1(), Qt::LeftButton);
@@ -233,8 +222,7 @@ void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow(
     QVERIFY(run.help->closeAllCalls >= 1);
 }
 
-void TestProgramFlow::mainWindowRequests()
-{
+void TestProgramFlow::mainWindowRequests() {
     Run run;
     auto viewerDialogs = std::make_shared<CancellingViewerDialogs>();
     ViewerDialogs::install(viewerDialogs);

@@ -5,13 +5,11 @@
 
 namespace {
 
-QString stored(const SettingsStore& store)
-{
+QString stored(const SettingsStore& store) {
     return store.readSetting(QLatin1String(kAdminSection), QLatin1String(kAdminNameKey));
 }
 
-void putRaw(SettingsStore& store, const QString& value)
-{
+void putRaw(SettingsStore& store, const QString& value) {
     store.writeSetting(QLatin1String(kAdminSection), QLatin1String(kAdminNameKey), value);
 }
 
@@ -24,8 +22,7 @@ struct MatchCase {
 
 class AdminNameMatch : public ::testing::TestWithParam<MatchCase> {};
 
-TEST_P(AdminNameMatch, ComparesExactly)
-{
+TEST_P(AdminNameMatch, ComparesExactly) {
     const MatchCase& c = GetParam();
     MemorySettingsStore store;
     if (c.name.isNull())
@@ -53,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"spaces_trimmed_by_user", QStringLiteral(" a b "), QStringLiteral("a b"), false}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.label); });
 
-TEST(AdminNameStore, FirstStartWritesTheDefaultAsAHashNotInClear)
-{
+TEST(AdminNameStore, FirstStartWritesTheDefaultAsAHashNotInClear) {
     MemorySettingsStore store;
     AdminName::ensureDefault(store);
     const QString value = stored(store);
@@ -63,8 +59,7 @@ TEST(AdminNameStore, FirstStartWritesTheDefaultAsAHashNotInClear)
     EXPECT_TRUE(AdminName::matches(store, QStringLiteral("7391")));
 }
 
-TEST(AdminNameStore, ExistingNameIsKeptByEnsureDefault)
-{
+TEST(AdminNameStore, ExistingNameIsKeptByEnsureDefault) {
     MemorySettingsStore store;
     ASSERT_TRUE(AdminName::store(store, QStringLiteral("Вчитель")));
     const QString before = stored(store);
@@ -73,8 +68,7 @@ TEST(AdminNameStore, ExistingNameIsKeptByEnsureDefault)
     EXPECT_FALSE(AdminName::matches(store, QStringLiteral("7391")));
 }
 
-TEST(AdminNameStore, EmptyNameStaysEmptyMatchesNothingAndNextStartRestoresDefault)
-{
+TEST(AdminNameStore, EmptyNameStaysEmptyMatchesNothingAndNextStartRestoresDefault) {
     MemorySettingsStore store;
     AdminName::ensureDefault(store);
     ASSERT_TRUE(AdminName::store(store, QString()));
@@ -86,16 +80,14 @@ TEST(AdminNameStore, EmptyNameStaysEmptyMatchesNothingAndNextStartRestoresDefaul
     EXPECT_TRUE(AdminName::matches(store, QStringLiteral("7391")));
 }
 
-TEST(AdminNameStore, SameNameGetsADifferentSaltEachTime)
-{
+TEST(AdminNameStore, SameNameGetsADifferentSaltEachTime) {
     const QString first = AdminName::hashOf(QStringLiteral("7391"));
     const QString second = AdminName::hashOf(QStringLiteral("7391"));
     ASSERT_TRUE(AdminName::isHash(first));
     EXPECT_NE(first, second);
 }
 
-TEST(AdminNameLegacy, ClearValueMatchesExactlyAndIsThenReplacedByItsHash)
-{
+TEST(AdminNameLegacy, ClearValueMatchesExactlyAndIsThenReplacedByItsHash) {
     MemorySettingsStore store;
     putRaw(store, QStringLiteral("Вчитель"));
 
@@ -107,16 +99,14 @@ TEST(AdminNameLegacy, ClearValueMatchesExactlyAndIsThenReplacedByItsHash)
     EXPECT_TRUE(AdminName::matches(store, QStringLiteral("Вчитель")));
 }
 
-TEST(AdminNameLegacy, ReadOnlyMatchDoesNotRewriteTheStore)
-{
+TEST(AdminNameLegacy, ReadOnlyMatchDoesNotRewriteTheStore) {
     MemorySettingsStore store;
     putRaw(store, QStringLiteral("teacher"));
     EXPECT_TRUE(AdminName::matches(std::as_const(store), QStringLiteral("teacher")));
     EXPECT_EQ(stored(store), QStringLiteral("teacher"));
 }
 
-TEST(AdminNameLegacy, DamagedHashMatchesNothingAndDoesNotCrash)
-{
+TEST(AdminNameLegacy, DamagedHashMatchesNothingAndDoesNotCrash) {
     for (const QString& damaged :
          {QStringLiteral("$argon2id$"), QStringLiteral("$argon2id$v=19$m=4096,t=2,p=1$garbage"),
           QStringLiteral("$argon2id$Вчитель")}) {

@@ -25,14 +25,12 @@ namespace {
 struct SignIn {
     explicit SignIn(const QString& folder, MemorySettingsStore& sharedStore)
         : store(sharedStore),
-          dialog(std::make_unique<Dialog>(folder,
-                                          Dialog::Services{store, help, pause, opacity, messages}))
-    {
+          dialog(std::make_unique<Dialog>(
+              folder, Dialog::Services{store, help, pause, opacity, messages})) {
         dialog->show();
     }
 
-    void type(const QString& cls, const QString& surname, const QString& first)
-    {
+    void type(const QString& cls, const QString& surname, const QString& first) {
         dialog->Text1()->setText(cls);
         dialog->Text2()->setText(surname);
         dialog->Text3()->setText(first);
@@ -46,8 +44,7 @@ struct SignIn {
     std::unique_ptr<Dialog> dialog;
 };
 
-QString resultsText(const QString& folder)
-{
+QString resultsText(const QString& folder) {
     const ReadResult read = readResultsText(QDir(folder).filePath(QLatin1String(kResultsFileName)));
     return read.ok ? read.text : QString();
 }
@@ -73,8 +70,7 @@ private slots:
     void titleBarCloseDoesNothing();
 };
 
-void TestSignInDialog::loadPreparesWindowAndDefaultName()
-{
+void TestSignInDialog::loadPreparesWindowAndDefaultName() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
@@ -99,8 +95,7 @@ void TestSignInDialog::loadPreparesWindowAndDefaultName()
     QVERIFY(AdminName::matches(store, QStringLiteral("7391")));
 }
 
-void TestSignInDialog::existingNameIsKept()
-{
+void TestSignInDialog::existingNameIsKept() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     QVERIFY(AdminName::store(store, QStringLiteral("Вчитель")));
@@ -116,29 +111,55 @@ void TestSignInDialog::existingNameIsKept()
     QCOMPARE(admin.size(), 1);
 }
 
-void TestSignInDialog::confirm_data()
-{
+void TestSignInDialog::confirm_data() {
     QTest::addColumn<QString>("cls");
     QTest::addColumn<QString>("surname");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("outcome");  // admin, pupil or incomplete
 
-    QTest::newRow("administrator name, other fields empty") << "7391" << "" << "" << "admin";
-    QTest::newRow("administrator name ignores the other fields")
-        << "7391" << "Петренко" << "Іван" << "admin";
-    QTest::newRow("leading space makes it a class, incomplete") << " 7391" << "" << "" << "incomplete";
-    QTest::newRow("trailing space makes it a class, pupil")
-        << "7391 " << "Петренко" << "Іван" << "pupil";
-    QTest::newRow("pupil with all fields") << "7-А" << "Петренко" << "Іван" << "pupil";
-    QTest::newRow("fields of spaces count as filled") << " " << " " << " " << "pupil";
-    QTest::newRow("class missing") << "" << "Петренко" << "Іван" << "incomplete";
-    QTest::newRow("surname missing") << "7-А" << "" << "Іван" << "incomplete";
-    QTest::newRow("first name missing") << "7-А" << "Петренко" << "" << "incomplete";
-    QTest::newRow("everything missing") << "" << "" << "" << "incomplete";
+    QTest::newRow("administrator name, other fields empty") << "7391"
+                                                            << ""
+                                                            << ""
+                                                            << "admin";
+    QTest::newRow("administrator name ignores the other fields") << "7391"
+                                                                 << "Петренко"
+                                                                 << "Іван"
+                                                                 << "admin";
+    QTest::newRow("leading space makes it a class, incomplete") << " 7391"
+                                                                << ""
+                                                                << ""
+                                                                << "incomplete";
+    QTest::newRow("trailing space makes it a class, pupil") << "7391 "
+                                                            << "Петренко"
+                                                            << "Іван"
+                                                            << "pupil";
+    QTest::newRow("pupil with all fields") << "7-А"
+                                           << "Петренко"
+                                           << "Іван"
+                                           << "pupil";
+    QTest::newRow("fields of spaces count as filled") << " "
+                                                      << " "
+                                                      << " "
+                                                      << "pupil";
+    QTest::newRow("class missing") << ""
+                                   << "Петренко"
+                                   << "Іван"
+                                   << "incomplete";
+    QTest::newRow("surname missing") << "7-А"
+                                     << ""
+                                     << "Іван"
+                                     << "incomplete";
+    QTest::newRow("first name missing") << "7-А"
+                                        << "Петренко"
+                                        << ""
+                                        << "incomplete";
+    QTest::newRow("everything missing") << ""
+                                        << ""
+                                        << ""
+                                        << "incomplete";
 }
 
-void TestSignInDialog::confirm()
-{
+void TestSignInDialog::confirm() {
     QFETCH(QString, cls);
     QFETCH(QString, surname);
     QFETCH(QString, first);
@@ -183,16 +204,14 @@ void TestSignInDialog::confirm()
     }
 }
 
-void TestSignInDialog::incompleteDataAnswer_data()
-{
+void TestSignInDialog::incompleteDataAnswer_data() {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("ends");
     QTest::newRow("Retry returns to the dialog") << QMessageBox::Retry << false;
     QTest::newRow("Cancel ends the program") << QMessageBox::Cancel << true;
 }
 
-void TestSignInDialog::incompleteDataAnswer()
-{
+void TestSignInDialog::incompleteDataAnswer() {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, ends);
 
@@ -214,8 +233,7 @@ void TestSignInDialog::incompleteDataAnswer()
     QCOMPARE(run.dialog->Text3()->text(), QString());
 }
 
-void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder()
-{
+void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     {
@@ -236,8 +254,7 @@ void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder()
     QVERIFY(text.indexOf(QStringLiteral("Петренко")) < text.indexOf(QStringLiteral("Шевчук")));
 }
 
-void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage()
-{
+void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage() {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("Results.sum"));
     {
@@ -263,8 +280,7 @@ void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage()
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*.sum")}).size(), 2);
 }
 
-void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn()
-{
+void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn() {
     QTemporaryDir dir;
     // A folder where the results file should be: nothing can be appended to it.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Results.sum")));
@@ -282,20 +298,24 @@ void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn()
     QVERIFY(!run.dialog->isVisible());
 }
 
-void TestSignInDialog::f1OpensMainHelp_data()
-{
+void TestSignInDialog::f1OpensMainHelp_data() {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("class field, empty") << "Text1" << "";
-    QTest::newRow("class field with the administrator name") << "Text1" << "7391";
-    QTest::newRow("surname field") << "Text2" << "Петренко";
-    QTest::newRow("first-name field") << "Text3" << "Іван";
-    QTest::newRow("the dialog itself") << "dialog" << "";
-    QTest::newRow("help button") << "Command1" << "";
+    QTest::newRow("class field, empty") << "Text1"
+                                        << "";
+    QTest::newRow("class field with the administrator name") << "Text1"
+                                                             << "7391";
+    QTest::newRow("surname field") << "Text2"
+                                   << "Петренко";
+    QTest::newRow("first-name field") << "Text3"
+                                      << "Іван";
+    QTest::newRow("the dialog itself") << "dialog"
+                                       << "";
+    QTest::newRow("help button") << "Command1"
+                                 << "";
 }
 
-void TestSignInDialog::f1OpensMainHelp()
-{
+void TestSignInDialog::f1OpensMainHelp() {
     QFETCH(QString, where);
     QFETCH(QString, typed);
 
@@ -323,8 +343,7 @@ void TestSignInDialog::f1OpensMainHelp()
     QVERIFY(!QFile::exists(d.resultsPath()));
 }
 
-void TestSignInDialog::enterConfirmsEscapeCancels()
-{
+void TestSignInDialog::enterConfirmsEscapeCancels() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
@@ -342,8 +361,7 @@ void TestSignInDialog::enterConfirmsEscapeCancels()
     QCOMPARE(cancelled.size(), 1);
 }
 
-void TestSignInDialog::titleBarCloseDoesNothing()
-{
+void TestSignInDialog::titleBarCloseDoesNothing() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);

@@ -35,24 +35,25 @@ private slots:
     void closingEarlyRestoresTheCursor();
 };
 
-void TestSplash::fadeTick_data()
-{
+void TestSplash::fadeTick_data() {
     QTest::addColumn<int>("tickNumber");
     QTest::addColumn<SplashFade::Step>("step");
     QTest::addColumn<int>("level");
     QTest::addColumn<bool>("fadingOut");
 
     QTest::newRow("first fade-in tick") << 1 << SplashFade::Step::Paint << 3 << false;
-    QTest::newRow("last fade-in tick at full opacity") << 85 << SplashFade::Step::Paint << 255 << false;
+    QTest::newRow("last fade-in tick at full opacity")
+        << 85 << SplashFade::Step::Paint << 255 << false;
     QTest::newRow("turn at 258 paints nothing") << 86 << SplashFade::Step::Turn << 258 << true;
-    QTest::newRow("first fade-out tick back at 255") << 87 << SplashFade::Step::Paint << 255 << true;
+    QTest::newRow("first fade-out tick back at 255")
+        << 87 << SplashFade::Step::Paint << 255 << true;
     QTest::newRow("last painted fade-out level 51") << 155 << SplashFade::Step::Paint << 51 << true;
     QTest::newRow("end on tick 156 at 48") << 156 << SplashFade::Step::Finish << 48 << true;
-    QTest::newRow("ticks after the end change nothing") << 200 << SplashFade::Step::Finish << 48 << true;
+    QTest::newRow("ticks after the end change nothing")
+        << 200 << SplashFade::Step::Finish << 48 << true;
 }
 
-void TestSplash::fadeTick()
-{
+void TestSplash::fadeTick() {
     QFETCH(int, tickNumber);
     QFETCH(SplashFade::Step, step);
     QFETCH(int, level);
@@ -66,8 +67,7 @@ void TestSplash::fadeTick()
     QCOMPARE(fade.fadingOut(), fadingOut);
 }
 
-void TestSplash::fadeWholeRunPaintsEveryLevelOnceEachWay()
-{
+void TestSplash::fadeWholeRunPaintsEveryLevelOnceEachWay() {
     SplashFade fade;
     QList<int> in, out;
     int ticks = 0;
@@ -84,8 +84,7 @@ void TestSplash::fadeWholeRunPaintsEveryLevelOnceEachWay()
     for (int i = 0; i < out.size(); ++i) QCOMPARE(out[i], 255 - 3 * i);
 }
 
-void TestSplash::splashStepsToTheEndAndHandsOver()
-{
+void TestSplash::splashStepsToTheEndAndHandsOver() {
     RecordingOpacity opacity;
     Form2 splash(opacity);
     splash.timer2().stop();
@@ -104,8 +103,7 @@ void TestSplash::splashStepsToTheEndAndHandsOver()
     QVERIFY(QApplication::overrideCursor());
 
     bool visibleWhenFinished = true;
-    connect(&splash, &Form2::finished, this,
-            [&] { visibleWhenFinished = splash.isVisible(); });
+    connect(&splash, &Form2::finished, this, [&] { visibleWhenFinished = splash.isVisible(); });
     splash.Timer2_Timer();
     QCOMPARE(finished.size(), 1);
     QVERIFY2(!visibleWhenFinished, "the splash hides before the main window is shown");
@@ -122,8 +120,7 @@ void TestSplash::splashStepsToTheEndAndHandsOver()
     QCOMPARE(*std::min_element(opacity.levels.begin() + 86, opacity.levels.end()), 51);
 }
 
-void TestSplash::splashIsShapedToItsTextAndCentred()
-{
+void TestSplash::splashIsShapedToItsTextAndCentred() {
     RecordingOpacity opacity;
     Form2 splash(opacity);
     splash.timer2().stop();
@@ -139,8 +136,8 @@ void TestSplash::splashIsShapedToItsTextAndCentred()
     QVERIFY(!shape.isEmpty());
     QVERIFY(splash.rect().contains(shape.boundingRect()));
     // The gap of the space between the word and the dots is see-through.
-    const int spaceX = fm.horizontalAdvance(QStringLiteral("Завантаження"))
-                       + fm.horizontalAdvance(QLatin1Char(' ')) / 2;
+    const int spaceX = fm.horizontalAdvance(QStringLiteral("Завантаження")) +
+                       fm.horizontalAdvance(QLatin1Char(' ')) / 2;
     for (int y = 0; y < splash.height(); ++y) QVERIFY(!shape.contains(QPoint(spaceX, y)));
     // The stem of the first letter is solid.
     const int stemY = fm.ascent() - fm.capHeight() / 2;
@@ -158,8 +155,7 @@ void TestSplash::splashIsShapedToItsTextAndCentred()
     QVERIFY(qAbs(splash.frameGeometry().center().y() - screen.center().y()) <= 1);
 }
 
-void TestSplash::gradientRunsFromBlueToGreen()
-{
+void TestSplash::gradientRunsFromBlueToGreen() {
     RecordingOpacity opacity;
     Form2 splash(opacity);
     splash.timer2().stop();
@@ -173,8 +169,7 @@ void TestSplash::gradientRunsFromBlueToGreen()
     QVERIFY2(bottom.blue() >= 140 && bottom.blue() < 170, qPrintable(bottom.name()));
 }
 
-void TestSplash::closingEarlyRestoresTheCursor()
-{
+void TestSplash::closingEarlyRestoresTheCursor() {
     RecordingOpacity opacity;
     {
         Form2 splash(opacity);

@@ -10,8 +10,7 @@
 
 #include "pwhashparams.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: " << argv[0] << " <default-name> <output-header>\n";
         return 2;
