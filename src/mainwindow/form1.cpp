@@ -666,6 +666,7 @@ bool isAltF4(const QKeyEvent* e)
 
 void Form1::formKeyDown(QKeyEvent* event)
 {
+    if (m_exiting) return;  // unloaded: the program is ending
     if (isEnter(event) && !m_engine.state().testFinished) {
         picture2MouseDown(Qt::LeftButton);
         picture2Click();
@@ -694,7 +695,9 @@ void Form1::formKeyPress(QKeyEvent* event)
 
 void Form1::formKeyUp(QKeyEvent* event)
 {
-    if (event->isAutoRepeat()) return;
+    // After Alt+F4 the window is unloaded: its release must not switch the
+    // restored layout back to the task's.
+    if (event->isAutoRepeat() || m_exiting) return;
     if (isEnter(event) && !m_engine.state().testFinished) {
         picture2MouseUp(Qt::LeftButton);
     } else if (isAltF4(event)) {

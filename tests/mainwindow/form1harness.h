@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "canvas.h"
+#include "catalogue.h"
+#include "form1.h"
+#include "helpviewer.h"
+#include "keyboardlayouts.h"
+#include "opacity.h"
+#include "pause.h"
+#include "settingsstore.h"
+
+// Random numbers in the order the engine asks for them.
+class ScriptedRandom : public RandomSource {
+public:
+    void reseed() override {}
+    // After the script: a fixed spread of numbers, so position draws always end.
+    float next() override
+    {
+        if (!values.isEmpty()) return values.takeFirst();
+        m_after = std::fmod(m_after + 0.381966f, 1.0f);
+        return m_after;
+    }
+    QList<float> values;
+
+private:
+    float m_after = 0;
+};
+
+class RecordingOpacity : public WindowOpacity {
+public:
+    void setOpacity(QWidget*, int k) override { levels << k; }
+    void makeOpaque(QWidget*) override { ++opaqueCalls; }
+    QList<int> levels;
+    int opaqueCalls = 0;
+};
+
+struct ScriptedTask {
+    TaskKind kind;
+    int position;  // 1-based position in the "Elements" listing
+};
+
+// A Form1 on a scratch program folder with a known selection and known tasks.
+class Form1Harness {
+public:
+    // `keys`: catalogue indexes selected in the store; `dataFile`: the file to
+    // copy as DATA.elm ("" = none).
+    Form1Harness(const QStringList& keys, const QList<ScriptedTask>& tasks,
+                 const QString& dataFile = builtDataFile())
+    {
+        if (!dataFile.isEmpty()) QFile::copy(dataFile, path(QStringLiteral("DATA.elm")));
+        for (const QString& key : keys) store.writeSetting("Elements", key, "1");
+        const int n = static_cast<int>(keys.size());
+        for (const ScriptedTask& t : tasks) {
+            random.values << (static_cast<int>(t.kind) - 1) / 3.0f + 0.1f;
+            random.values << (t.position - 0.5f) / n;
+        }
+        form = std::make_unique<Form1>(
+            dir.path(), Form1::Services{store, catalogue, layouts, random, pause, help, opacity});
+        form->setMessageShower([this](const Form1::Message& m) { messages << m; });
+        form->setScreenWidthOverride(1280);
+    }
+
+    static QString builtDataFile()
+    {
+        return QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR")).filePath("DATA.elm");
+    }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    // Load, then show at the given size (the first show runs the layout pass).
+    void start(int width = 1280, int height = 1024)
+    {
+        form->formLoad();
+        form->resize(width, height);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // One key press and release, as the system delivers it.
+    void key(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             quint32 scanCode = 0)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, scanCode, 0, 0, text);
+        QApplication::sendEvent(form.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, scanCode, 0, 0, text);
+        QApplication::sendEvent(form.get(), &release);
+    }
+
+    // Type text character by character without scan codes (like an input method).
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c == QChar(8)) {
+                key(Qt::Key_Backspace, QString(c));
+                continue;
+            }
+            const bool upper = c.isUpper();
+            const Qt::Key k = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            key(k, QString(c), upper ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+    }
+
+    QString answer() const { return form->engine().state().answer; }
+
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    ElementCatalogue catalogue;
+    FakeKeyboardLayouts layouts{QStringLiteral("00000409")};
+    ScriptedRandom random;
+    FakePause pause;
+    FakeHelpViewer help;
+    RecordingOpacity opacity;
+    QList<Form1::Message> messages;
+    std::unique_ptr<Form1> form;
+};
+
+// Colour at a logical position of an image that may have a device pixel ratio.
+inline QColor logicalPixel(const QImage& image, double x, double y)
+{
+    const qreal dpr = image.devicePixelRatio();
+    return image.pixelColor(QPoint(int(x * dpr), int(y * dpr)));
+}
+
+// Blue table ink (text and rules), antialiased edges included.
+inline bool isInk(const QColor& c) { return c.red() < 200 && c.blue() > c.red() + 30; }
