@@ -122,6 +122,7 @@ Form1::Form1(const QString& programFolder, Services services, QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(twipsRect(0, 0, 6975, 4470).size());
+    setTableFontSize(0);
     buildControls();
     // Key preview: every key for this window or any child comes here first.
     qApp->installEventFilter(this);
@@ -395,7 +396,7 @@ void Form1::layoutPass()
 
     m_nextButtonBack = imagePixel(m_surface, m_picture2->x(), m_picture2->y());
 
-    m_tableFontSize = TableGeometry::tableFontSizeFor(pxToTwips(sw));
+    setTableFontSize(TableGeometry::tableFontSizeFor(pxToTwips(sw)));
     m_picture4->setFont(tableFont());
     const double longest = textWidth(kLongestName);
     m_tableWidth = qRound(120 * longest);
@@ -433,7 +434,10 @@ void Form1::layoutPass()
     QImage table = newTableImage();
     pnt(table);
     const int answered = std::min<int>(m_engine.state().taskNo, m_columns.size() - 1);
-    for (int k = 1; k <= answered; ++k) drawColumn(table, k, m_columns[k]);
+    const QVector<double> lefts = TableGeometry::columnLefts(
+        answered, m_engine.state().columnTexts, tableLeftEdge(),
+        [this](const QString& t) { return textWidth(t); });
+    for (int k = 1; k <= answered; ++k) drawColumn(table, k, m_columns[k], lefts[k - 1]);
     m_tableImage = table;
     m_tableWork = m_tableImage;
     scrollHandler();
@@ -763,12 +767,20 @@ void Form1::drawGrade()
     m_picture3->update();
 }
 
-QFont Form1::tableFont() const
+QFont Form1::tableFont() const { return m_tableFont; }
+
+void Form1::setTableFontSize(int points)
 {
-    return designFont(QStringLiteral("Times New Roman"), m_tableFontSize > 0 ? m_tableFontSize : 12);
+    m_tableFontSize = points;
+    // Measured thousands of times per redraw of a full table: made once per size.
+    m_tableFont = designFont(QStringLiteral("Times New Roman"), points > 0 ? points : 12);
+    m_tableMetrics.emplace(m_tableFont, measureDevice());
 }
 
-double Form1::textWidth(const QString& text) const { return widthIn(tableFont(), text); }
+double Form1::textWidth(const QString& text) const
+{
+    return m_tableMetrics->horizontalAdvance(text);
+}
 
 double Form1::rowUnit() const { return kIh; }
 
@@ -813,11 +825,20 @@ void Form1::pnt(QImage& canvas) const
     rule(2, {xh, 0}, {xh, 8 * h});
 }
 
-void Form1::drawColumn(QImage& canvas, int k, const DrawnColumn& column)
+void Form1::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
+                       std::optional<double> knownLeft)
 {
     const auto width = [this](const QString& t) { return textWidth(t); };
-    const TableGeometry::Column c = TableGeometry::column(
-        k, m_engine.state().columnTexts, column.shown, column.expected, tableLeftEdge(), width);
+    TableGeometry::Column c;
+    if (knownLeft) {
+        c.x = *knownLeft;
+        c.m = width(QStringLiteral("M"));
+        c.text = TableGeometry::columnTextFor(column.shown, column.expected);
+        c.w = width(c.text);
+    } else {
+        c = TableGeometry::column(k, m_engine.state().columnTexts, column.shown, column.expected,
+                                  tableLeftEdge(), width);
+    }
     m_columnX = c.x;
     m_columnW = c.w;
     m_columnM = c.m;
@@ -843,7 +864,7 @@ void Form1::beginStep() { m_tableWork = m_tableImage; }
 
 void Form1::drawColumnCells(int k, const QString& shown, const QString& expected)
 {
-    if (m_tableFontSize == 0) m_tableFontSize = 12;
+    if (m_tableFontSize == 0) setTableFontSize(12);
     m_formFontSize = m_tableFontSize;
     if (m_columns.size() <= k) m_columns.resize(k + 1);
     m_columns[k] = DrawnColumn{shown, expected, QString()};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMessageBox>
 #include <QString>
@@ -165,9 +167,11 @@ private:
 
     QImage newTableImage() const;
     void pnt(QImage& canvas) const;
-    void drawColumn(QImage& canvas, int k, const DrawnColumn& column);
+    void drawColumn(QImage& canvas, int k, const DrawnColumn& column,
+                    std::optional<double> knownLeft = std::nullopt);
     void scrollHandler();
     double textWidth(const QString& text) const;
+    void setTableFontSize(int points);
 
     QString m_programFolder;
     Services m_services;
@@ -195,6 +199,8 @@ private:
 
     // Task table
     int m_tableFontSize = 0;
+    QFont m_tableFont;                       // Times New Roman at m_tableFontSize
+    std::optional<QFontMetricsF> m_tableMetrics;
     double m_formFontSize = 2.25;  // the window's own font, measured by the indicator
     int m_tableWidth = 0;
     QImage m_tableImage;  // the table at scroll position 0, as last stored

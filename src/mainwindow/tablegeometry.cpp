@@ -24,6 +24,20 @@ Column column(int k, const QVector<QString>& columnTexts, const QString& shown,
     return c;
 }
 
+QVector<double> columnLefts(int count, const QVector<QString>& columnTexts, double leftEdge,
+                            const TextWidth& width)
+{
+    QVector<double> lefts;
+    lefts.reserve(count);
+    const double m = width(QStringLiteral("M"));
+    double sum = leftEdge;
+    for (int k = 1; k <= count; ++k) {
+        lefts << sum + (k - 1) * m;
+        if (k < columnTexts.size()) sum += width(columnTexts[k]);
+    }
+    return lefts;
+}
+
 double headerWidth(const TextWidth& width)
 {
     return width(QStringLiteral("Прав. в-дь")) + width(QStringLiteral("M")) / 2;

@@ -30,6 +30,11 @@ struct Column {
 Column column(int k, const QVector<QString>& columnTexts, const QString& shown,
               const QString& expected, double leftEdge, const TextWidth& width);
 
+// Left edges of columns 1..count in one pass (entry k-1 for column k); the
+// same places as column(), for redrawing a whole table.
+QVector<double> columnLefts(int count, const QVector<QString>& columnTexts, double leftEdge,
+                            const TextWidth& width);
+
 // The header column's right edge: width of "Прав. в-дь" + m / 2.
 double headerWidth(const TextWidth& width);
 

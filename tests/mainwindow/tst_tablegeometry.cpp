@@ -49,6 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"an empty earlier column still leaves its gap", 2, {"", "", ""}, "", "", 58, 0}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return "row" + std::to_string(info.index); });
 
+TEST(ColumnLefts, AgreeWithTheColumnOneByOne)
+{
+    const QVector<QString> texts{"", "Карбон", "H", "", "натрій", "Унунквадрій"};
+    const QVector<double> lefts = TableGeometry::columnLefts(5, texts, 50, fakeWidth);
+    ASSERT_EQ(lefts.size(), 5);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_DOUBLE_EQ(lefts[k - 1], TableGeometry::column(k, texts, "", "", 50, fakeWidth).x) << k;
+}
+
 TEST(ScrollAdvance, ExactlyTheVisibleWidthDoesNotAdvanceOneMoreDoes)
 {
     EXPECT_FALSE(TableGeometry::advancesScroll(1300, 20, 1280));
