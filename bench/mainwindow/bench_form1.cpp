@@ -23,8 +23,7 @@ class InOrderRandom : public RandomSource {
 public:
     explicit InOrderRandom(int n) : m_n(n) {}
     void reseed() override {}
-    float next() override
-    {
+    float next() override {
         m_kindTurn = !m_kindTurn;
         if (m_kindTurn) return 0.1f;  // kind 1: name
         return (m_drawn++ + 0.5f) / m_n;
@@ -45,8 +44,7 @@ public:
 constexpr int kTasks = 118;
 
 struct Window {
-    Window() : random(kTasks)
-    {
+    Window() : random(kTasks) {
         QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
                     QDir(dir.path()).filePath(QStringLiteral("DATA.elm")));
         for (int i = 0; i < kTasks; ++i) store.writeSetting("Elements", QString::number(i), "1");
@@ -59,8 +57,7 @@ struct Window {
         form->show();
         QCoreApplication::processEvents();
     }
-    void answer(int steps)
-    {
+    void answer(int steps) {
         for (int i = 0; i < steps; ++i) form->picture2Click();
     }
 
@@ -76,8 +73,7 @@ struct Window {
 };
 
 // Judge, draw the 118th column, store the table, repaint at the scroll position.
-void BM_NextStepAfter117Columns(benchmark::State& state)
-{
+void BM_NextStepAfter117Columns(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Window w;
@@ -92,8 +88,7 @@ void BM_NextStepAfter117Columns(benchmark::State& state)
 }
 BENCHMARK(BM_NextStepAfter117Columns)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
-void BM_LayoutPass(benchmark::State& state)
-{
+void BM_LayoutPass(benchmark::State& state) {
     Window w;
     w.answer(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -106,8 +101,7 @@ BENCHMARK(BM_LayoutPass)->Arg(0)->Arg(117)->Unit(benchmark::kMillisecond)->Repet
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

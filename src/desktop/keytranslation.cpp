@@ -34,19 +34,16 @@ constexpr std::array<KeyRow, 6> kUkrainian{{
     {52, u"ячсмитьбю.", u"ЯЧСМИТЬБЮ,"},
 }};
 
-const std::array<KeyRow, 6>& tableFor(const QString& layoutName)
-{
+const std::array<KeyRow, 6>& tableFor(const QString& layoutName) {
     return layoutName == QLatin1String("00000422") ? kUkrainian : kEnglish;
 }
 
-QString otherLayout(const QString& layoutName)
-{
+QString otherLayout(const QString& layoutName) {
     return layoutName == QLatin1String("00000422") ? QStringLiteral("00000409")
                                                    : QStringLiteral("00000422");
 }
 
-int length(const char16_t* text)
-{
+int length(const char16_t* text) {
     int n = 0;
     while (text[n] != 0) ++n;
     return n;
@@ -56,8 +53,7 @@ bool isValidKeyCode(int code) { return code >= 8 && code <= 255; }
 
 }  // namespace
 
-QChar characterAt(const QString& layoutName, int x11KeyCode, bool shifted, bool upper)
-{
+QChar characterAt(const QString& layoutName, int x11KeyCode, bool shifted, bool upper) {
     for (const KeyRow& row : tableFor(layoutName)) {
         const int offset = x11KeyCode - row.firstKeyCode;
         if (offset < 0 || offset >= length(row.plain)) continue;
@@ -68,8 +64,7 @@ QChar characterAt(const QString& layoutName, int x11KeyCode, bool shifted, bool 
     return {};
 }
 
-KeyPosition positionOf(const QString& layoutName, QChar typed)
-{
+KeyPosition positionOf(const QString& layoutName, QChar typed) {
     for (const KeyRow& row : tableFor(layoutName)) {
         const int n = length(row.plain);
         for (int i = 0; i < n; ++i) {
@@ -80,8 +75,7 @@ KeyPosition positionOf(const QString& layoutName, QChar typed)
     return {};
 }
 
-QChar translate(const QString& layoutName, int x11KeyCode, QChar typed, bool shift, bool capsLock)
-{
+QChar translate(const QString& layoutName, int x11KeyCode, QChar typed, bool shift, bool capsLock) {
     if (isValidKeyCode(x11KeyCode)) {
         // A letter the system typed already carries Shift and Caps Lock in its case.
         const bool upper = typed.isLetter() ? typed.isUpper() : (shift != capsLock);

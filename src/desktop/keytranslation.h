@@ -32,7 +32,6 @@ KeyPosition positionOf(const QString& layoutName, QChar typed);
 //              exactly one of them is on.
 // Keys outside the letter block (digits, space, control keys) and characters
 // neither table holds come back unchanged.
-QChar translate(const QString& layoutName, int x11KeyCode, QChar typed, bool shift,
-                bool capsLock);
+QChar translate(const QString& layoutName, int x11KeyCode, QChar typed, bool shift, bool capsLock);
 
 }  // namespace KeyTranslation

@@ -16,22 +16,19 @@ ProgramKeyboard::ProgramKeyboard() : m_active(systemLayoutName()) {}
 
 ProgramKeyboard::ProgramKeyboard(QString initialLayout) : m_active(std::move(initialLayout)) {}
 
-void ProgramKeyboard::activate(const QString& layoutName)
-{
+void ProgramKeyboard::activate(const QString& layoutName) {
     // Only the two layouts the program can translate into are taken; any other
     // name (e.g. an empty one from an unload before any load) leaves it as is.
     if (layoutName == kUkrainianLayout || layoutName == kEnglishLayout) m_active = layoutName;
 }
 
-QString ProgramKeyboard::systemLayoutName()
-{
+QString ProgramKeyboard::systemLayoutName() {
     const QInputMethod* im = QGuiApplication::inputMethod();
     const QLocale locale = im ? im->locale() : QLocale::system();
     return locale.language() == QLocale::Ukrainian ? kUkrainianLayout : kEnglishLayout;
 }
 
-bool ProgramKeyboard::capsLockOn(const QKeyEvent& event)
-{
+bool ProgramKeyboard::capsLockOn(const QKeyEvent& event) {
 #if defined(Q_OS_WIN)
     Q_UNUSED(event);
     return false;
@@ -41,8 +38,7 @@ bool ProgramKeyboard::capsLockOn(const QKeyEvent& event)
 #endif
 }
 
-QString ProgramKeyboard::translateKey(const QKeyEvent& event, const QString& layoutName)
-{
+QString ProgramKeyboard::translateKey(const QKeyEvent& event, const QString& layoutName) {
     const QString text = event.text();
     if (text.size() != 1) return text;
     int keyCode = static_cast<int>(event.nativeScanCode());
@@ -50,6 +46,6 @@ QString ProgramKeyboard::translateKey(const QKeyEvent& event, const QString& lay
     if (keyCode != 0) keyCode += 8;  // set-1 scan codes are the evdev codes
 #endif
     const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
-    return QString(KeyTranslation::translate(layoutName, keyCode, text.at(0), shift,
-                                             capsLockOn(event)));
+    return QString(
+        KeyTranslation::translate(layoutName, keyCode, text.at(0), shift, capsLockOn(event)));
 }

@@ -45,8 +45,7 @@ const QColor kHeadingGreen(0, 64, 0);
 const QString kLongestName = QStringLiteral("Унунквадрій");
 const QString kTitle = QStringLiteral("Елементи");
 
-QRect twipsRect(double left, double top, double width, double height)
-{
+QRect twipsRect(double left, double top, double width, double height) {
     return QRect(qRound(twipsToPx(left)), qRound(twipsToPx(top)), qRound(twipsToPx(width)),
                  qRound(twipsToPx(height)));
 }
@@ -62,8 +61,7 @@ public:
     using QPushButton::QPushButton;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
         QStyleOptionButton option;
         initStyleOption(&option);
@@ -76,24 +74,20 @@ protected:
 
 // Fonts at point sizes are measured on a 96-dpi image, the same kind of
 // device the canvases draw on.
-const QPaintDevice* measureDevice()
-{
+const QPaintDevice* measureDevice() {
     static const QImage device(1, 1, QImage::Format_RGB32);
     return &device;
 }
 
-double widthIn(const QFont& font, const QString& text)
-{
+double widthIn(const QFont& font, const QString& text) {
     return QFontMetricsF(font, measureDevice()).horizontalAdvance(text);
 }
 
-void printText(QPainter& p, double x, double top, const QString& text)
-{
+void printText(QPainter& p, double x, double top, const QString& text) {
     p.drawText(QPointF(x, top + QFontMetricsF(p.font(), measureDevice()).ascent()), text);
 }
 
-QColor imagePixel(const QImage& image, double x, double y)
-{
+QColor imagePixel(const QImage& image, double x, double y) {
     const qreal dpr = image.devicePixelRatio();
     const QPoint p(qFloor(x * dpr), qFloor(y * dpr));
     if (!image.rect().contains(p)) return {};
@@ -106,8 +100,7 @@ Form1::Form1(const QString& programFolder, Services services, QWidget* parent)
     : QWidget(parent),
       m_programFolder(programFolder),
       m_services(services),
-      m_engine(services.catalogue, services.store, services.layouts, services.random)
-{
+      m_engine(services.catalogue, services.store, services.layouts, services.random) {
     Q_INIT_RESOURCE(mainwindow);
     m_engine.setView(this);
     m_showMessage = [this](const Message& m) {
@@ -131,8 +124,7 @@ Form1::Form1(const QString& programFolder, Services services, QWidget* parent)
 Form1::~Form1() = default;
 
 Form1::LabelPair Form1::makeLabelPair(const QString& name, const QFont& font, const QColor& front,
-                                      const QColor& shadow, bool transparentForMouse)
-{
+                                      const QColor& shadow, bool transparentForMouse) {
     LabelPair pair;
     // The shadow is created first so that the front member is drawn above it.
     for (QLabel** member : {&pair.shadow, &pair.front}) {
@@ -150,8 +142,7 @@ Form1::LabelPair Form1::makeLabelPair(const QString& name, const QFont& font, co
     return pair;
 }
 
-void Form1::buildControls()
-{
+void Form1::buildControls() {
     const QFont times = designFont(QStringLiteral("Times New Roman"), 12);
     const QColor highlighted = systemColour(QPalette::HighlightedText);
     const QColor buttonText = systemColour(QPalette::ButtonText);
@@ -190,9 +181,8 @@ void Form1::buildControls()
     m_label5.front->move(twipsRect(2400, 1320, 0, 0).topLeft());
     m_label5.shadow->move(twipsRect(2520, 1320, 0, 0).topLeft());
 
-    const auto makeButton = [this](const QString& name, const QRect& geometry,
-                                   const QColor& back, const QColor& text, const QFont& font,
-                                   const QString& tip) {
+    const auto makeButton = [this](const QString& name, const QRect& geometry, const QColor& back,
+                                   const QColor& text, const QFont& font, const QString& tip) {
         auto* b = new PictureButton(this);
         b->setObjectName(name);
         b->setGeometry(geometry);
@@ -208,10 +198,9 @@ void Form1::buildControls()
                             Qt::white, arialBlack, QStringLiteral("Вийти"));
     m_picture5 = makeButton(QStringLiteral("Picture5"), twipsRect(6000, 120, 375, 375), kExitRest,
                             Qt::white, arialBlack, QStringLiteral("Довідка"));
-    m_picture2 = makeButton(QStringLiteral("Picture2"), twipsRect(2400, 2880, 1695, 375),
-                            QColor(192, 255, 192), kBlue,
-                            designFont(QStringLiteral("Times New Roman"), 15.75),
-                            QStringLiteral("Наступний елемент"));
+    m_picture2 = makeButton(
+        QStringLiteral("Picture2"), twipsRect(2400, 2880, 1695, 375), QColor(192, 255, 192), kBlue,
+        designFont(QStringLiteral("Times New Roman"), 15.75), QStringLiteral("Наступний елемент"));
     m_nextButtonBack = QColor(192, 255, 192);
 
     connect(m_picture1, &PictureButton::mouseMoved, this, &Form1::picture1MouseMove);
@@ -268,30 +257,26 @@ void Form1::buildControls()
     connect(m_timer2, &QTimer::timeout, this, &Form1::timer2Tick);
 }
 
-void Form1::setUsr(int usr)
-{
+void Form1::setUsr(int usr) {
     m_usr = usr;
     m_engine.state().usr = usr;
 }
 
 void Form1::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
 
-void Form1::showMessage(QMessageBox::Icon icon, const QString& text)
-{
+void Form1::showMessage(QMessageBox::Icon icon, const QString& text) {
     if (m_showMessage) m_showMessage(Message{icon, kTitle, text});
 }
 
 void Form1::setScreenWidthOverride(int logicalPx) { m_screenWidthOverride = logicalPx; }
 
-int Form1::screenWidthPx() const
-{
+int Form1::screenWidthPx() const {
     if (m_screenWidthOverride > 0) return m_screenWidthOverride;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 1024;
 }
 
-void Form1::formLoad()
-{
+void Form1::formLoad() {
     if (m_loaded) return;
     m_loaded = true;
     m_engine.state().usr = m_usr;
@@ -311,8 +296,7 @@ void Form1::formLoad()
     m_timer2->start();
 }
 
-void Form1::formUnload()
-{
+void Form1::formUnload() {
     m_engine.unload(m_programFolder);
     QCoreApplication::processEvents();
     m_services.help.closeAll();
@@ -320,16 +304,14 @@ void Form1::formUnload()
     unsetCursor();
 }
 
-void Form1::showAdminButtons()
-{
+void Form1::showAdminButtons() {
     m_command1->show();
     m_command2->show();
 }
 
 // ---- labels ----
 
-void Form1::setPairText(const LabelPair& pair, const QString& text)
-{
+void Form1::setPairText(const LabelPair& pair, const QString& text) {
     for (QLabel* label : {pair.front, pair.shadow}) {
         label->setText(text);
         // An empty caption keeps the height of one line, so the answer line
@@ -341,15 +323,13 @@ void Form1::setPairText(const LabelPair& pair, const QString& text)
     }
 }
 
-void Form1::centrePair(const LabelPair& pair)
-{
+void Form1::centrePair(const LabelPair& pair) {
     const double left = (width() - pair.front->width()) / 2.0;
     moveTo(pair.front, left, pair.front->y());
     moveTo(pair.shadow, left + kShadow, pair.shadow->y());
 }
 
-void Form1::placeLabels()
-{
+void Form1::placeLabels() {
     moveTo(m_label1.front, m_label1.front->x(), m_label3.front->y() + m_label3.front->height());
     moveTo(m_label1.shadow, m_label1.shadow->x(), m_label1.front->y() + kShadow);
     moveTo(m_label2.shadow, m_label2.shadow->x(), m_label2.front->y() + kShadow);
@@ -358,8 +338,7 @@ void Form1::placeLabels()
 
 // ---- layout ----
 
-void Form1::layoutPass()
-{
+void Form1::layoutPass() {
     const double W = width();
     const double H = height();
     if (W <= 0 || H <= 0) return;
@@ -434,9 +413,9 @@ void Form1::layoutPass()
     QImage table = newTableImage();
     pnt(table);
     const int answered = std::min<int>(m_engine.state().taskNo, m_columns.size() - 1);
-    const QVector<double> lefts = TableGeometry::columnLefts(
-        answered, m_engine.state().columnTexts, tableLeftEdge(),
-        [this](const QString& t) { return textWidth(t); });
+    const QVector<double> lefts =
+        TableGeometry::columnLefts(answered, m_engine.state().columnTexts, tableLeftEdge(),
+                                   [this](const QString& t) { return textWidth(t); });
     for (int k = 1; k <= answered; ++k) drawColumn(table, k, m_columns[k], lefts[k - 1]);
     m_tableImage = table;
     m_tableWork = m_tableImage;
@@ -448,8 +427,7 @@ void Form1::layoutPass()
     update();
 }
 
-void Form1::paintEvent(QPaintEvent*)
-{
+void Form1::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_surface.isNull())
         p.fillRect(rect(), Qt::black);
@@ -457,16 +435,14 @@ void Form1::paintEvent(QPaintEvent*)
         p.drawImage(QPoint(0, 0), m_surface);
 }
 
-void Form1::resizeEvent(QResizeEvent* event)
-{
+void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutPass();
 }
 
 // ---- button faces ----
 
-void Form1::prntX()
-{
+void Form1::prntX() {
     QImage& image = m_picture1->image();
     QPainter p(&image);
     p.setFont(m_picture1->font());
@@ -479,8 +455,7 @@ void Form1::prntX()
     m_picture1->update();
 }
 
-void Form1::prntNext()
-{
+void Form1::prntNext() {
     QImage& image = m_picture2->image();
     QPainter p(&image);
     p.setFont(m_picture2->font());
@@ -494,8 +469,7 @@ void Form1::prntNext()
     m_picture2->update();
 }
 
-void Form1::prntQuestion()
-{
+void Form1::prntQuestion() {
     m_picture5->clear();
     static const QImage icon(QStringLiteral(":/mainwindow/question.png"));
     QPainter p(&m_picture5->image());
@@ -507,15 +481,13 @@ void Form1::prntQuestion()
 
 // ---- picture buttons ----
 
-void Form1::picture1MouseMove()
-{
+void Form1::picture1MouseMove() {
     m_picture1->setBackground(kExitHot);
     m_picture1->setTextColour(Qt::white);
     prntX();
 }
 
-void Form1::picture1MouseDown(Qt::MouseButton button)
-{
+void Form1::picture1MouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture1->setSunken(true);
     m_picture1->setBackground(kExitHot);
@@ -523,8 +495,7 @@ void Form1::picture1MouseDown(Qt::MouseButton button)
     prntX();
 }
 
-void Form1::picture1MouseUp(Qt::MouseButton button)
-{
+void Form1::picture1MouseUp(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture1->setSunken(false);
     m_picture1->setBackground(kExitHot);
@@ -532,8 +503,7 @@ void Form1::picture1MouseUp(Qt::MouseButton button)
     prntX();
 }
 
-void Form1::picture1Click()
-{
+void Form1::picture1Click() {
     if (m_exiting) return;
     m_exiting = true;
     setCursor(Qt::WaitCursor);
@@ -541,15 +511,13 @@ void Form1::picture1Click()
     emit exitRequested();
 }
 
-void Form1::picture2MouseMove()
-{
+void Form1::picture2MouseMove() {
     m_picture2->setBackground(kNextHover);
     m_picture2->setTextColour(kBlue);
     prntNext();
 }
 
-void Form1::picture2MouseDown(Qt::MouseButton button)
-{
+void Form1::picture2MouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture2->setSunken(true);
     QColor under = imagePixel(m_surface, m_picture2->x(), m_picture2->y());
@@ -560,35 +528,30 @@ void Form1::picture2MouseDown(Qt::MouseButton button)
     prntNext();
 }
 
-void Form1::picture2MouseUp(Qt::MouseButton button)
-{
+void Form1::picture2MouseUp(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture2->setSunken(false);
     m_picture2->update();
 }
 
-void Form1::picture2Click()
-{
+void Form1::picture2Click() {
     if (m_engine.state().testFinished) return;
     m_engine.next();
 }
 
-void Form1::picture5MouseMove()
-{
+void Form1::picture5MouseMove() {
     m_picture5->setBackground(kExitHot);
     prntQuestion();
 }
 
-void Form1::picture5MouseDown(Qt::MouseButton button)
-{
+void Form1::picture5MouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture5->setSunken(true);
     m_picture5->setBackground(kExitHot);
     prntQuestion();
 }
 
-void Form1::picture5MouseUp(Qt::MouseButton button)
-{
+void Form1::picture5MouseUp(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture5->setSunken(false);
     m_picture5->setBackground(kExitHot);
@@ -597,8 +560,7 @@ void Form1::picture5MouseUp(Qt::MouseButton button)
 
 void Form1::picture5Click() { emit helpRequested(m_usr); }
 
-void Form1::formMouseMove()
-{
+void Form1::formMouseMove() {
     if (!m_picture1->isSunken()) {
         m_picture1->setBackground(kExitRest);
         m_picture1->setTextColour(Qt::white);
@@ -611,14 +573,12 @@ void Form1::formMouseMove()
     prntQuestion();
 }
 
-void Form1::mouseMoveEvent(QMouseEvent* event)
-{
+void Form1::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
     formMouseMove();
 }
 
-void Form1::closeEvent(QCloseEvent* event)
-{
+void Form1::closeEvent(QCloseEvent* event) {
     // A close from the window manager (Alt+F4 there) is the exit button.
     if (!m_exiting) picture1Click();
     event->accept();
@@ -628,8 +588,7 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::ppp(int k) { m_services.opacity.setOpacity(this, std::clamp(k, 0, 255)); }
 
-void Form1::timer2Tick()
-{
+void Form1::timer2Tick() {
     m_fadeLevel += 10;
     if (m_fadeLevel >= 240) {
         m_services.opacity.makeOpaque(this);
@@ -645,8 +604,7 @@ bool Form1::fadeRunning() const { return m_timer2->isActive(); }
 
 // ---- keyboard ----
 
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     auto* target = qobject_cast<QWidget*>(watched);
@@ -661,15 +619,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-bool isAltF4(const QKeyEvent* e)
-{
+bool isAltF4(const QKeyEvent* e) {
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     return e->key() == Qt::Key_F4 && mods == Qt::AltModifier;
 }
 }  // namespace
 
-void Form1::formKeyDown(QKeyEvent* event)
-{
+void Form1::formKeyDown(QKeyEvent* event) {
     if (m_exiting) return;  // unloaded: the program is ending
     if (isEnter(event) && !m_engine.state().testFinished) {
         picture2MouseDown(Qt::LeftButton);
@@ -684,21 +640,19 @@ void Form1::formKeyDown(QKeyEvent* event)
     formKeyPress(event);
 }
 
-void Form1::formKeyPress(QKeyEvent* event)
-{
+void Form1::formKeyPress(QKeyEvent* event) {
     if (event->modifiers().testFlag(Qt::AltModifier)) return;
-    const QString text = event->key() == Qt::Key_Backspace
-                             ? QString(QChar(8))
-                             : ProgramKeyboard::translateKey(*event,
-                                                             m_services.layouts.activeLayoutName());
+    const QString text =
+        event->key() == Qt::Key_Backspace
+            ? QString(QChar(8))
+            : ProgramKeyboard::translateKey(*event, m_services.layouts.activeLayoutName());
     if (text.size() != 1) return;
     const int code = Cp1251::fromUnicode(text.at(0));
     if (code < 0) return;  // no character of code page 1251
     m_engine.typeCharacter(code);
 }
 
-void Form1::formKeyUp(QKeyEvent* event)
-{
+void Form1::formKeyUp(QKeyEvent* event) {
     // After Alt+F4 the window is unloaded: its release must not switch the
     // restored layout back to the task's.
     if (event->isAutoRepeat() || m_exiting) return;
@@ -716,18 +670,17 @@ void Form1::formKeyUp(QKeyEvent* event)
 
 // ---- the engine's reports ----
 
-void Form1::showLayoutIndicator(const QString& layoutName)
-{
+void Form1::showLayoutIndicator(const QString& layoutName) {
     const bool english = layoutName == QLatin1String(kLayoutEnglish);
     const QString caption = english ? QStringLiteral("EN") : QStringLiteral("UK");
-    const QString tip = english ? QStringLiteral("Мова англійська") : QStringLiteral("Мова українська");
+    const QString tip =
+        english ? QStringLiteral("Мова англійська") : QStringLiteral("Мова українська");
     setPairText(m_label4, caption);
     m_label4.front->setToolTip(tip);
     m_label4.shadow->setToolTip(tip);
 }
 
-void Form1::showTask(const TaskRecord& task)
-{
+void Form1::showTask(const TaskRecord& task) {
     setPairText(m_label1, task.shown);
     setPairText(m_label3, task.prompt);
     // A new caption keeps its centre, not its left edge.
@@ -735,20 +688,17 @@ void Form1::showTask(const TaskRecord& task)
     centrePair(m_label3);
 }
 
-void Form1::showAnswer(const QString& answer)
-{
+void Form1::showAnswer(const QString& answer) {
     setPairText(m_label2, answer);
     centrePair(m_label2);
 }
 
-void Form1::showGrade(const Grade& grade)
-{
+void Form1::showGrade(const Grade& grade) {
     m_lastGrade = grade;
     drawGrade();
 }
 
-void Form1::drawGrade()
-{
+void Form1::drawGrade() {
     if (!m_lastGrade) return;
     m_picture3->clear();
     QImage& image = m_picture3->image();
@@ -757,8 +707,8 @@ void Form1::drawGrade()
     p.setPen(kBlue);
     const QString text = QStringLiteral("Оцінка ") + QString::number(m_lastGrade->grade);
     // Placed by the width in the window's own font, as the indicator always was.
-    const double formWidth = widthIn(designFont(QStringLiteral("Times New Roman"), m_formFontSize),
-                                     text);
+    const double formWidth =
+        widthIn(designFont(QStringLiteral("Times New Roman"), m_formFontSize), text);
     printText(p, (screenWidthPx() * 0.9 - formWidth) / 2, 0, text);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.fillRect(QRectF(0, 0, m_picture3->width() * m_lastGrade->raw / 12, m_picture3->height()),
@@ -769,16 +719,14 @@ void Form1::drawGrade()
 
 QFont Form1::tableFont() const { return m_tableFont; }
 
-void Form1::setTableFontSize(int points)
-{
+void Form1::setTableFontSize(int points) {
     m_tableFontSize = points;
     // Measured thousands of times per redraw of a full table: made once per size.
     m_tableFont = designFont(QStringLiteral("Times New Roman"), points > 0 ? points : 12);
     m_tableMetrics.emplace(m_tableFont, measureDevice());
 }
 
-double Form1::textWidth(const QString& text) const
-{
+double Form1::textWidth(const QString& text) const {
     return m_tableMetrics->horizontalAdvance(text);
 }
 
@@ -786,15 +734,13 @@ double Form1::rowUnit() const { return kIh; }
 
 double Form1::columnUnit() const { return textWidth(QStringLiteral("M")); }
 
-double Form1::headerWidth() const
-{
+double Form1::headerWidth() const {
     return TableGeometry::headerWidth([this](const QString& t) { return textWidth(t); });
 }
 
 double Form1::tableLeftEdge() const { return m_picture3->x(); }
 
-QImage Form1::newTableImage() const
-{
+QImage Form1::newTableImage() const {
     const qreal dpr = m_picture4->devicePixelRatioF();
     QImage image((QSizeF(std::max(m_tableWidth, 1), m_picture4->height()) * dpr).toSize(),
                  QImage::Format_RGB32);
@@ -803,8 +749,7 @@ QImage Form1::newTableImage() const
     return image;
 }
 
-void Form1::pnt(QImage& canvas) const
-{
+void Form1::pnt(QImage& canvas) const {
     const double h = kIh;
     const double canvasWidth = canvas.width() / canvas.devicePixelRatio();
     QPainter p(&canvas);
@@ -826,8 +771,7 @@ void Form1::pnt(QImage& canvas) const
 }
 
 void Form1::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
-                       std::optional<double> knownLeft)
-{
+                       std::optional<double> knownLeft) {
     const auto width = [this](const QString& t) { return textWidth(t); };
     TableGeometry::Column c;
     if (knownLeft) {
@@ -862,8 +806,7 @@ void Form1::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
 
 void Form1::beginStep() { m_tableWork = m_tableImage; }
 
-void Form1::drawColumnCells(int k, const QString& shown, const QString& expected)
-{
+void Form1::drawColumnCells(int k, const QString& shown, const QString& expected) {
     if (m_tableFontSize == 0) setTableFontSize(12);
     m_formFontSize = m_tableFontSize;
     if (m_columns.size() <= k) m_columns.resize(k + 1);
@@ -872,8 +815,7 @@ void Form1::drawColumnCells(int k, const QString& shown, const QString& expected
     drawColumn(m_tableWork, k, m_columns[k]);
 }
 
-void Form1::drawColumnMark(const QString& mark)
-{
+void Form1::drawColumnMark(const QString& mark) {
     if (m_columnK <= 0 || m_columnK >= m_columns.size()) return;
     m_columns[m_columnK].mark = mark;
     if (m_tableWork.isNull()) return;
@@ -884,8 +826,7 @@ void Form1::drawColumnMark(const QString& mark)
               mark);
 }
 
-void Form1::closeColumn()
-{
+void Form1::closeColumn() {
     if (m_tableWork.isNull()) return;
     QPainter p(&m_tableWork);
     p.setPen(QPen(kBlue, 1, Qt::SolidLine, Qt::FlatCap));
@@ -893,8 +834,7 @@ void Form1::closeColumn()
     p.drawLine(QPointF(sep, 0), QPointF(sep, 8 * kIh));
 }
 
-void Form1::followColumn()
-{
+void Form1::followColumn() {
     m_tableImage = m_tableWork;
     scrollHandler();
     const double separator = m_columnX + m_columnW + m_columnM / 2;
@@ -903,8 +843,7 @@ void Form1::followColumn()
         m_flatScrollBar1->setValue(position + m_flatScrollBar1->singleStep());
 }
 
-void Form1::scrollHandler()
-{
+void Form1::scrollHandler() {
     QImage& view = m_picture4->image();
     view.fill(kTableBack);
     {
@@ -918,8 +857,7 @@ void Form1::scrollHandler()
     m_picture4->update();
 }
 
-void Form1::announceEnd()
-{
+void Form1::announceEnd() {
     showMessage(QMessageBox::Information, QStringLiteral("Тестування закінчено!"));
     m_picture2->setEnabled(false);
     picture2MouseUp(Qt::LeftButton);
@@ -927,18 +865,17 @@ void Form1::announceEnd()
     update();
 }
 
-QString Form1::writeFinalRecord(int taskTotal, int correct, int grade)
-{
+QString Form1::writeFinalRecord(int taskTotal, int correct, int grade) {
     QString path = m_engine.state().resultsFilePath;
-    if (path.isEmpty()) path = QDir(m_programFolder).filePath(QString::fromLatin1(kResultsFileName));
+    if (path.isEmpty())
+        path = QDir(m_programFolder).filePath(QString::fromLatin1(kResultsFileName));
     const RecordsResult result = appendRecord(path, buildFinalRecord(taskTotal, correct, grade));
     if (result.ok) return {};
     return result.error.isEmpty() ? QStringLiteral("Файл \"%1\" недоступний для запису.").arg(path)
                                   : result.error;
 }
 
-void Form1::reportRecordFailure(const QString& description)
-{
+void Form1::reportRecordFailure(const QString& description) {
     showMessage(QMessageBox::Warning,
                 QStringLiteral("Підсумковий результат тестування не вдалося записати у файл "
                                "результатів.\n\n") +

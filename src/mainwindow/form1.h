@@ -199,7 +199,7 @@ private:
 
     // Task table
     int m_tableFontSize = 0;
-    QFont m_tableFont;                       // Times New Roman at m_tableFontSize
+    QFont m_tableFont;  // Times New Roman at m_tableFontSize
     std::optional<QFontMetricsF> m_tableMetrics;
     double m_formFontSize = 2.25;  // the window's own font, measured by the indicator
     int m_tableWidth = 0;

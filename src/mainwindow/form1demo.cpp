@@ -15,8 +15,7 @@
 #include "programkeyboard.h"
 #include "settingsstore.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
     const QString data = QDir(QCoreApplication::applicationDirPath()).filePath("DATA.elm");
@@ -31,8 +30,7 @@ int main(int argc, char** argv)
     QtWindowOpacity opacity;
 
     Form1 form(folder.path(), {store, catalogue, keyboard, random, pause, help, opacity});
-    QObject::connect(&form, &Form1::exitRequested, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&form, &Form1::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     form.formLoad();
     // Without a window manager full screen is not granted: take the screen's size first.
     if (form.screen()) form.setGeometry(form.screen()->geometry());

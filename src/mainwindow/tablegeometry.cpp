@@ -4,14 +4,12 @@
 
 namespace TableGeometry {
 
-QString columnTextFor(const QString& shown, const QString& expected)
-{
+QString columnTextFor(const QString& shown, const QString& expected) {
     return expected.size() < shown.size() ? shown : expected;
 }
 
 Column column(int k, const QVector<QString>& columnTexts, const QString& shown,
-              const QString& expected, double leftEdge, const TextWidth& width)
-{
+              const QString& expected, double leftEdge, const TextWidth& width) {
     Column c;
     c.m = width(QStringLiteral("M"));
     double x = leftEdge;
@@ -25,8 +23,7 @@ Column column(int k, const QVector<QString>& columnTexts, const QString& shown,
 }
 
 QVector<double> columnLefts(int count, const QVector<QString>& columnTexts, double leftEdge,
-                            const TextWidth& width)
-{
+                            const TextWidth& width) {
     QVector<double> lefts;
     lefts.reserve(count);
     const double m = width(QStringLiteral("M"));
@@ -38,13 +35,11 @@ QVector<double> columnLefts(int count, const QVector<QString>& columnTexts, doub
     return lefts;
 }
 
-double headerWidth(const TextWidth& width)
-{
+double headerWidth(const TextWidth& width) {
     return width(QStringLiteral("Прав. в-дь")) + width(QStringLiteral("M")) / 2;
 }
 
-int tableFontSizeFor(double screenWidthTwips)
-{
+int tableFontSizeFor(double screenWidthTwips) {
     return roundHalfEven(screenWidthTwips * 7.0 / 15360.0);
 }
 

@@ -43,8 +43,7 @@ inline double rowTextTop(int row, double h) { return (0.5 + 2.0 * row) * h; }
 
 // True when a column closing at `separator` lies beyond the visible part at
 // scroll position `position` and the table should move on by its small step.
-inline bool advancesScroll(double separator, int position, int visibleWidth)
-{
+inline bool advancesScroll(double separator, int position, int visibleWidth) {
     return separator - position > visibleWidth;
 }
 

@@ -12,8 +12,8 @@ const QString kEn = QStringLiteral("00000409");
 struct KeyCase {
     const char* name;
     QString layout;
-    int keyCode;      // X11 key code, 0 = unknown
-    char16_t typed;   // what the system typed
+    int keyCode;     // X11 key code, 0 = unknown
+    char16_t typed;  // what the system typed
     bool shift;
     bool caps;
     char16_t expected;
@@ -21,14 +21,15 @@ struct KeyCase {
 
 class TranslateTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(TranslateTest, GivesTheCharacterOfTheSameKeyInTheActiveLayout)
-{
+TEST_P(TranslateTest, GivesTheCharacterOfTheSameKeyInTheActiveLayout) {
     const KeyCase& c = GetParam();
-    const QChar got = KeyTranslation::translate(c.layout, c.keyCode, QChar(c.typed), c.shift, c.caps);
+    const QChar got =
+        KeyTranslation::translate(c.layout, c.keyCode, QChar(c.typed), c.shift, c.caps);
     EXPECT_EQ(QString(got).toStdString(), QString(QChar(c.expected)).toStdString()) << c.name;
 }
 
-// Key codes: Q 24, [ 34, ] 35, A 38, ; 47, ' 48, ` 49, \ 51, Z 52, , 59, . 60, / 61, 1 10, space 65.
+// Key codes: Q 24, [ 34, ] 35, A 38, ; 47, ' 48, ` 49, \ 51, Z 52, , 59, . 60, / 61, 1 10,
+// space 65.
 INSTANTIATE_TEST_SUITE_P(
     ByScanCode, TranslateTest,
     ::testing::Values(
@@ -56,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Shift+2 gives the Ukrainian double quote", kUk, 11, u'@', true, false, u'"'},
         KeyCase{"space is outside the block", kUk, 65, u' ', false, false, u' '},
         KeyCase{"same layout as the system passes through", kEn, 24, u'q', false, false, u'q'}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return "row" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     ByTypedCharacter, TranslateTest,
@@ -75,14 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"characters of no table pass through", kUk, 0, u'€', false, false, u'€'},
         KeyCase{"unknown key code falls back to the character", kUk, 300, u'a', false, false,
                 u'ф'}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return "row" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        return "row" + std::to_string(info.index);
+    });
 
 // Every letter key of one layout has a letter or symbol on the same key of the
 // other, and the two tables are inverse on the letter block.
-TEST(KeyTranslationTables, RoundTripOverTheWholeBlock)
-{
-    for (int code : {24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 38, 39, 40, 41, 42, 43, 44,
-                     45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60}) {
+TEST(KeyTranslationTables, RoundTripOverTheWholeBlock) {
+    for (int code : {24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 38, 39, 40, 41, 42,
+                     43, 44, 45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60}) {
         for (bool shifted : {false, true}) {
             const QChar en = KeyTranslation::characterAt(kEn, code, shifted, shifted);
             const QChar uk = KeyTranslation::characterAt(kUk, code, shifted, shifted);
@@ -95,8 +99,7 @@ TEST(KeyTranslationTables, RoundTripOverTheWholeBlock)
     }
 }
 
-TEST(KeyTranslationTables, KeyOutsideTheBlockHasNoCharacter)
-{
+TEST(KeyTranslationTables, KeyOutsideTheBlockHasNoCharacter) {
     EXPECT_TRUE(KeyTranslation::characterAt(kUk, 65, false, false).isNull());
     EXPECT_TRUE(KeyTranslation::characterAt(kEn, 9, false, false).isNull());
 }

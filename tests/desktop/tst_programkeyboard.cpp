@@ -12,8 +12,7 @@ private slots:
     void startsWithALayoutItCanTranslateInto();
 };
 
-void TstProgramKeyboard::translatesAKeyEvent_data()
-{
+void TstProgramKeyboard::translatesAKeyEvent_data() {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<int>("key");
     QTest::addColumn<quint32>("scanCode");
@@ -23,8 +22,8 @@ void TstProgramKeyboard::translatesAKeyEvent_data()
     QTest::addColumn<QString>("expected");
 
     const int none = Qt::NoModifier;
-    QTest::newRow("scan code of Q in Ukrainian") << "00000422" << int(Qt::Key_Q) << 24u << 0u
-                                                 << "q" << none << "й";
+    QTest::newRow("scan code of Q in Ukrainian")
+        << "00000422" << int(Qt::Key_Q) << 24u << 0u << "q" << none << "й";
     QTest::newRow("X11 lock modifier gives the capital of a bracket key")
         << "00000422" << int(Qt::Key_BracketLeft) << 34u << 0x2u << "[" << none << "Х";
     QTest::newRow("Ukrainian system, symbol task")
@@ -35,8 +34,7 @@ void TstProgramKeyboard::translatesAKeyEvent_data()
         << "00000422" << int(Qt::Key_F1) << 67u << 0u << QString() << none << QString();
 }
 
-void TstProgramKeyboard::translatesAKeyEvent()
-{
+void TstProgramKeyboard::translatesAKeyEvent() {
     QFETCH(QString, layout);
     QFETCH(int, key);
     QFETCH(quint32, scanCode);
@@ -50,8 +48,7 @@ void TstProgramKeyboard::translatesAKeyEvent()
     QCOMPARE(ProgramKeyboard::translateKey(event, layout), expected);
 }
 
-void TstProgramKeyboard::activateKeepsOnlyTheTwoLayouts()
-{
+void TstProgramKeyboard::activateKeepsOnlyTheTwoLayouts() {
     ProgramKeyboard keyboard(QStringLiteral("00000409"));
     keyboard.activate(QStringLiteral("00000422"));
     QCOMPARE(keyboard.activeLayoutName(), QStringLiteral("00000422"));
@@ -61,12 +58,12 @@ void TstProgramKeyboard::activateKeepsOnlyTheTwoLayouts()
     QCOMPARE(keyboard.activeLayoutName(), QStringLiteral("00000409"));
 }
 
-void TstProgramKeyboard::startsWithALayoutItCanTranslateInto()
-{
+void TstProgramKeyboard::startsWithALayoutItCanTranslateInto() {
     const ProgramKeyboard keyboard;
-    const QString expected = QGuiApplication::inputMethod()->locale().language() == QLocale::Ukrainian
-                                 ? QStringLiteral("00000422")
-                                 : QStringLiteral("00000409");
+    const QString expected =
+        QGuiApplication::inputMethod()->locale().language() == QLocale::Ukrainian
+            ? QStringLiteral("00000422")
+            : QStringLiteral("00000409");
     QCOMPARE(keyboard.activeLayoutName(), expected);
 }
 

@@ -23,8 +23,7 @@ class ScriptedRandom : public RandomSource {
 public:
     void reseed() override {}
     // After the script: a fixed spread of numbers, so position draws always end.
-    float next() override
-    {
+    float next() override {
         if (!values.isEmpty()) return values.takeFirst();
         m_after = std::fmod(m_after + 0.381966f, 1.0f);
         return m_after;
@@ -54,8 +53,7 @@ public:
     // `keys`: catalogue indexes selected in the store; `dataFile`: the file to
     // copy as DATA.elm ("" = none).
     Form1Harness(const QStringList& keys, const QList<ScriptedTask>& tasks,
-                 const QString& dataFile = builtDataFile())
-    {
+                 const QString& dataFile = builtDataFile()) {
         if (!dataFile.isEmpty()) QFile::copy(dataFile, path(QStringLiteral("DATA.elm")));
         for (const QString& key : keys) store.writeSetting("Elements", key, "1");
         const int n = static_cast<int>(keys.size());
@@ -69,16 +67,14 @@ public:
         form->setScreenWidthOverride(1280);
     }
 
-    static QString builtDataFile()
-    {
+    static QString builtDataFile() {
         return QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR")).filePath("DATA.elm");
     }
 
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     // Load, then show at the given size (the first show runs the layout pass).
-    void start(int width = 1280, int height = 1024)
-    {
+    void start(int width = 1280, int height = 1024) {
         form->formLoad();
         form->resize(width, height);
         form->show();
@@ -86,15 +82,13 @@ public:
     }
 
     template <typename T>
-    T* child(const char* name) const
-    {
+    T* child(const char* name) const {
         return form->findChild<T*>(QString::fromLatin1(name));
     }
 
     // One key press and release, as the system delivers it.
     void key(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier,
-             quint32 scanCode = 0)
-    {
+             quint32 scanCode = 0) {
         QKeyEvent press(QEvent::KeyPress, key, mods, scanCode, 0, 0, text);
         QApplication::sendEvent(form.get(), &press);
         QKeyEvent release(QEvent::KeyRelease, key, mods, scanCode, 0, 0, text);
@@ -102,8 +96,7 @@ public:
     }
 
     // Type text character by character without scan codes (like an input method).
-    void type(const QString& text)
-    {
+    void type(const QString& text) {
         for (const QChar c : text) {
             if (c == QChar(8)) {
                 key(Qt::Key_Backspace, QString(c));
@@ -130,8 +123,7 @@ public:
 };
 
 // Colour at a logical position of an image that may have a device pixel ratio.
-inline QColor logicalPixel(const QImage& image, double x, double y)
-{
+inline QColor logicalPixel(const QImage& image, double x, double y) {
     const qreal dpr = image.devicePixelRatio();
     return image.pixelColor(QPoint(int(x * dpr), int(y * dpr)));
 }

@@ -19,15 +19,13 @@ const QString kEn = QStringLiteral("00000409");
 // Selection listed as H, He, Na, C (keys sort by code point: "0", "1", "10", "5").
 const QStringList kFourElements{"0", "1", "10", "5"};
 
-double tableTextWidth(const Form1& form, const QString& text)
-{
+double tableTextWidth(const Form1& form, const QString& text) {
     static const QImage device(1, 1, QImage::Format_RGB32);
     return QFontMetricsF(form.tableFont(), &device).horizontalAdvance(text);
 }
 
 TableGeometry::Column columnOf(const Form1& form, int k, const QString& shown,
-                               const QString& expected)
-{
+                               const QString& expected) {
     return TableGeometry::column(k, const_cast<Form1&>(form).engine().state().columnTexts, shown,
                                  expected, form.tableLeftEdge(),
                                  [&](const QString& t) { return tableTextWidth(form, t); });
@@ -35,8 +33,7 @@ TableGeometry::Column columnOf(const Form1& form, int k, const QString& shown,
 
 // Vertical extent of ink inside a rectangle of the image, in logical pixels;
 // scanned in device pixels so that thin strokes at high scaling are not missed.
-double inkHeight(const QImage& image, double x0, double x1, double y0, double y1)
-{
+double inkHeight(const QImage& image, double x0, double x1, double y0, double y1) {
     const qreal dpr = image.devicePixelRatio();
     int top = -1;
     int bottom = -1;
@@ -89,8 +86,7 @@ private slots:
     void questionMarkIsCentredOnce();
 };
 
-void TstForm1::wholeTestFillsTheTableAndWritesTheFinalRecord()
-{
+void TstForm1::wholeTestFillsTheTableAndWritesTheFinalRecord() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 4},
                                    {TaskKind::AskSymbol, 1},
                                    {TaskKind::AskPronunciation, 3},
@@ -111,7 +107,7 @@ void TstForm1::wholeTestFillsTheTableAndWritesTheFinalRecord()
         bool right;
     };
     const QList<Step> steps{{"Карбон", "C", "Карбон", true},
-                            {"h", "Гідроген", "H", false},  // symbols keep their case
+                            {"h", "Гідроген", "H", false},     // symbols keep their case
                             {"НАТРІЙ", "Na", "натрій", true},  // pronunciation ignores case
                             {"", "He", "Гелій", false}};
     for (const Step& s : steps) {
@@ -138,7 +134,8 @@ void TstForm1::wholeTestFillsTheTableAndWritesTheFinalRecord()
         const double markHeight =
             inkHeight(table, c.x + 1, c.x + c.w - 1, 6.5 * rowUnit, 8 * rowUnit - 1);
         if (s.right)
-            QVERIFY2(markHeight >= 3, qPrintable(QString("plus in column %1: %2").arg(k).arg(markHeight)));
+            QVERIFY2(markHeight >= 3,
+                     qPrintable(QString("plus in column %1: %2").arg(k).arg(markHeight)));
         else
             QVERIFY2(markHeight >= 1 && markHeight <= 2,
                      qPrintable(QString("minus in column %1").arg(k)));
@@ -175,27 +172,34 @@ void TstForm1::wholeTestFillsTheTableAndWritesTheFinalRecord()
     QCOMPARE(readResultsText(h.path("Results.sum")).text.count(QStringLiteral("Оцінка: ")), 1);
 }
 
-void TstForm1::typingByCharacter_data()
-{
+void TstForm1::typingByCharacter_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
 
     const int name = int(TaskKind::AskName);
     const int symbol = int(TaskKind::AskSymbol);
-    QTest::newRow("digits, space and hyphen are refused") << name << "1 -9" << "";
-    QTest::newRow("backspace on an empty answer") << name << "\b\b" << "";
-    QTest::newRow("backspace removes the last character") << name << "аб\bв" << "ав";
-    QTest::newRow("case is kept") << symbol << "Na" << "Na";
-    QTest::newRow("ґ and Ґ cannot be typed") << name << "аґҐб" << "аб";
-    QTest::newRow("grave key character gives the apostrophe") << name << "м`я" << "м'я";
-    QTest::newRow("quote key character gives є") << name << "'" << "є";
-    QTest::newRow("Latin typed for a name task turns Cyrillic") << name << "Fkj" << "Ало";
-    QTest::newRow("Cyrillic typed for a symbol task turns Latin") << symbol << "Тф" << "Na";
+    QTest::newRow("digits, space and hyphen are refused") << name << "1 -9"
+                                                          << "";
+    QTest::newRow("backspace on an empty answer") << name << "\b\b"
+                                                  << "";
+    QTest::newRow("backspace removes the last character") << name << "аб\bв"
+                                                          << "ав";
+    QTest::newRow("case is kept") << symbol << "Na"
+                                  << "Na";
+    QTest::newRow("ґ and Ґ cannot be typed") << name << "аґҐб"
+                                             << "аб";
+    QTest::newRow("grave key character gives the apostrophe") << name << "м`я"
+                                                              << "м'я";
+    QTest::newRow("quote key character gives є") << name << "'"
+                                                 << "є";
+    QTest::newRow("Latin typed for a name task turns Cyrillic") << name << "Fkj"
+                                                                << "Ало";
+    QTest::newRow("Cyrillic typed for a symbol task turns Latin") << symbol << "Тф"
+                                                                  << "Na";
 }
 
-void TstForm1::typingByCharacter()
-{
+void TstForm1::typingByCharacter() {
     QFETCH(int, kind);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
@@ -207,8 +211,7 @@ void TstForm1::typingByCharacter()
     QCOMPARE(h.child<QLabel>("Label2_0")->text(), expected);
 }
 
-void TstForm1::typingByScanCode_data()
-{
+void TstForm1::typingByScanCode_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
@@ -224,16 +227,15 @@ void TstForm1::typingByScanCode_data()
         << name << int(Qt::Key_BraceLeft) << "{" << int(Qt::ShiftModifier) << 34 << "Х";
     QTest::newRow("Ukrainian system, A key, symbol task")
         << symbol << int(Qt::Key_unknown) << "ф" << 0 << 38 << "a";
-    QTest::newRow("Ukrainian system, capital") << symbol << int(Qt::Key_unknown) << "Ф"
-                                               << int(Qt::ShiftModifier) << 38 << "A";
+    QTest::newRow("Ukrainian system, capital")
+        << symbol << int(Qt::Key_unknown) << "Ф" << int(Qt::ShiftModifier) << 38 << "A";
     QTest::newRow("digit key stays a refused digit")
         << name << int(Qt::Key_1) << "1" << 0 << 10 << "";
     QTest::newRow("backslash key gives refused ґ")
         << name << int(Qt::Key_Backslash) << "\\" << 0 << 51 << "";
 }
 
-void TstForm1::typingByScanCode()
-{
+void TstForm1::typingByScanCode() {
     QFETCH(int, kind);
     QFETCH(int, key);
     QFETCH(QString, text);
@@ -246,8 +248,7 @@ void TstForm1::typingByScanCode()
     QCOMPARE(h.answer(), expected);
 }
 
-void TstForm1::answerIsCentred()
-{
+void TstForm1::answerIsCentred() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start(1000, 800);
     h.type("Гідроген");
@@ -260,8 +261,7 @@ void TstForm1::answerIsCentred()
 
 // Scripts: 1/2/5 = Picture1/Picture2/Picture5; m = mouse move over it, d/u =
 // left button down/up, r = right button down and up; F = mouse move over the window.
-void TstForm1::buttonLooks_data()
-{
+void TstForm1::buttonLooks_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QColor>("background");  // a colour or invalid = the Next button's rest
@@ -269,26 +269,37 @@ void TstForm1::buttonLooks_data()
 
     const QColor rest(192, 0, 0);
     const QColor hot(255, 0, 0);
-    QTest::newRow("exit hover") << "1m" << "Picture1" << hot << false;
-    QTest::newRow("exit hover then window") << "1m F" << "Picture1" << rest << false;
-    QTest::newRow("exit pressed") << "1d" << "Picture1" << hot << true;
-    QTest::newRow("exit pressed survives the window") << "1d F" << "Picture1" << hot << true;
-    QTest::newRow("exit released keeps hot until the window") << "1d 1u" << "Picture1" << hot
-                                                              << false;
-    QTest::newRow("exit released then window rests") << "1d 1u F" << "Picture1" << rest << false;
-    QTest::newRow("exit right button ignored") << "1r" << "Picture1" << rest << false;
-    QTest::newRow("help hover") << "5m" << "Picture5" << hot << false;
-    QTest::newRow("help pressed survives the window") << "5d F" << "Picture5" << hot << true;
-    QTest::newRow("help right button ignored") << "5r" << "Picture5" << rest << false;
-    QTest::newRow("next hover") << "2m" << "Picture2" << QColor(0, 255, 0) << false;
-    QTest::newRow("next hover then window") << "2m F" << "Picture2" << QColor() << false;
-    QTest::newRow("next pressed is always reset by the window")
-        << "2d F" << "Picture2" << QColor() << true;
-    QTest::newRow("next right button ignored") << "2r" << "Picture2" << QColor() << false;
+    QTest::newRow("exit hover") << "1m"
+                                << "Picture1" << hot << false;
+    QTest::newRow("exit hover then window") << "1m F"
+                                            << "Picture1" << rest << false;
+    QTest::newRow("exit pressed") << "1d"
+                                  << "Picture1" << hot << true;
+    QTest::newRow("exit pressed survives the window") << "1d F"
+                                                      << "Picture1" << hot << true;
+    QTest::newRow("exit released keeps hot until the window") << "1d 1u"
+                                                              << "Picture1" << hot << false;
+    QTest::newRow("exit released then window rests") << "1d 1u F"
+                                                     << "Picture1" << rest << false;
+    QTest::newRow("exit right button ignored") << "1r"
+                                               << "Picture1" << rest << false;
+    QTest::newRow("help hover") << "5m"
+                                << "Picture5" << hot << false;
+    QTest::newRow("help pressed survives the window") << "5d F"
+                                                      << "Picture5" << hot << true;
+    QTest::newRow("help right button ignored") << "5r"
+                                               << "Picture5" << rest << false;
+    QTest::newRow("next hover") << "2m"
+                                << "Picture2" << QColor(0, 255, 0) << false;
+    QTest::newRow("next hover then window") << "2m F"
+                                            << "Picture2" << QColor() << false;
+    QTest::newRow("next pressed is always reset by the window") << "2d F"
+                                                                << "Picture2" << QColor() << true;
+    QTest::newRow("next right button ignored") << "2r"
+                                               << "Picture2" << QColor() << false;
 }
 
-void TstForm1::buttonLooks()
-{
+void TstForm1::buttonLooks() {
     QFETCH(QString, script);
     QFETCH(QString, button);
     QFETCH(QColor, background);
@@ -302,22 +313,28 @@ void TstForm1::buttonLooks()
     const QPoint inside(5, 5);
     for (const QString& step : script.split(' ')) {
         if (step == "F") {
-            QMouseEvent move(QEvent::MouseMove, QPointF(640, 600), QPointF(640, 600),
-                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(640, 600), QPointF(640, 600), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(h.form.get(), &move);
             continue;
         }
         PictureButton* b = buttons.value(step[0]);
         switch (step[1].toLatin1()) {
-        case 'm': {
-            QMouseEvent move(QEvent::MouseMove, inside, b->mapToGlobal(inside), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(b, &move);
-            break;
-        }
-        case 'd': QTest::mousePress(b, Qt::LeftButton, {}, inside); break;
-        case 'u': QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-50, -50)); break;
-        case 'r': QTest::mouseClick(b, Qt::RightButton, {}, inside); break;
+            case 'm': {
+                QMouseEvent move(QEvent::MouseMove, inside, b->mapToGlobal(inside), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(b, &move);
+                break;
+            }
+            case 'd':
+                QTest::mousePress(b, Qt::LeftButton, {}, inside);
+                break;
+            case 'u':
+                QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-50, -50));
+                break;
+            case 'r':
+                QTest::mouseClick(b, Qt::RightButton, {}, inside);
+                break;
         }
     }
     const PictureButton* b = h.child<PictureButton>(qPrintable(button));
@@ -326,8 +343,7 @@ void TstForm1::buttonLooks()
     QCOMPARE(b->isSunken(), sunken);
 }
 
-void TstForm1::enterDrivesTheNextButtonLooks()
-{
+void TstForm1::enterDrivesTheNextButtonLooks() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
     h.start();
     auto* next = h.child<PictureButton>("Picture2");
@@ -350,8 +366,7 @@ void TstForm1::enterDrivesTheNextButtonLooks()
     QCOMPARE(h.form->engine().state().taskNo, 3);
 }
 
-void TstForm1::gradientAndShadows()
-{
+void TstForm1::gradientAndShadows() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start(1200, 1000);  // H = 15000 twips: a band starts at exactly H / 2
     const QImage& s = h.form->surface();
@@ -373,8 +388,7 @@ void TstForm1::gradientAndShadows()
     }
 }
 
-void TstForm1::layoutPlacesControls()
-{
+void TstForm1::layoutPlacesControls() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->setScreenWidthOverride(1024);
     h.start(1024, 768);
@@ -406,8 +420,7 @@ void TstForm1::layoutPlacesControls()
     QCOMPARE(s.size(), (QSizeF(1024, 768) * h.form->devicePixelRatioF()).toSize());
 }
 
-void TstForm1::gradeBar_data()
-{
+void TstForm1::gradeBar_data() {
     QTest::addColumn<double>("raw");
     QTest::addColumn<double>("fraction");
     QTest::newRow("no right answer: no bar") << 0.0 << 0.0;
@@ -415,8 +428,7 @@ void TstForm1::gradeBar_data()
     QTest::newRow("all right: the whole width") << 12.0 << 1.0;
 }
 
-void TstForm1::gradeBar()
-{
+void TstForm1::gradeBar() {
     QFETCH(double, raw);
     QFETCH(double, fraction);
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
@@ -429,10 +441,11 @@ void TstForm1::gradeBar()
     if (end + 2 < p->width()) QCOMPARE(p->pixelAt(end + 2, row), QColor(255, 255, 0));
 }
 
-void TstForm1::scrollingShowsTheTableShifted()
-{
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2},
-                                   {TaskKind::AskName, 3}, {TaskKind::AskName, 4}});
+void TstForm1::scrollingShowsTheTableShifted() {
+    Form1Harness h(kFourElements, {{TaskKind::AskName, 1},
+                                   {TaskKind::AskName, 2},
+                                   {TaskKind::AskName, 3},
+                                   {TaskKind::AskName, 4}});
     h.start();
     for (int i = 0; i < 3; ++i) h.key(Qt::Key_Return, "\r");
     auto* bar = h.child<QScrollBar>("FlatScrollBar1");
@@ -451,11 +464,11 @@ void TstForm1::scrollingShowsTheTableShifted()
     bar->setValue(0);
     const QImage atZero = h.child<Canvas>("Picture4")->image();
     for (double x = 0; x < xh - 1; x += 1)
-        QCOMPARE(logicalPixel(view, x, 2.5 * rowUnit + 4), logicalPixel(atZero, x, 2.5 * rowUnit + 4));
+        QCOMPARE(logicalPixel(view, x, 2.5 * rowUnit + 4),
+                 logicalPixel(atZero, x, 2.5 * rowUnit + 4));
 }
 
-void TstForm1::newColumnsAdvanceTheScrollBar()
-{
+void TstForm1::newColumnsAdvanceTheScrollBar() {
     QList<ScriptedTask> tasks;
     QStringList keys;
     for (int i = 0; i < 30; ++i) {
@@ -471,9 +484,8 @@ void TstForm1::newColumnsAdvanceTheScrollBar()
         h.key(Qt::Key_Return, "\r");
         const auto& st = h.form->engine().state();
         const TableGeometry::Column c =
-            columnOf(*h.form, k, st.shownTexts[k - 1], st.columnTexts[k] == st.shownTexts[k - 1]
-                                                            ? QString()
-                                                            : st.columnTexts[k]);
+            columnOf(*h.form, k, st.shownTexts[k - 1],
+                     st.columnTexts[k] == st.shownTexts[k - 1] ? QString() : st.columnTexts[k]);
         const bool beyond = c.separator() - before > bar->width();
         QCOMPARE(bar->value(), beyond ? before + bar->singleStep() : before);
         advanced += beyond;
@@ -481,8 +493,7 @@ void TstForm1::newColumnsAdvanceTheScrollBar()
     QVERIFY(advanced > 0);
 }
 
-void TstForm1::scrollRangeCoversAWideCanvas()
-{
+void TstForm1::scrollRangeCoversAWideCanvas() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->setScreenWidthOverride(7680);  // a big table font: the canvas is very wide
     h.start();
@@ -494,10 +505,9 @@ void TstForm1::scrollRangeCoversAWideCanvas()
     QCOMPARE(h.child<QWidget>("Picture4")->width(), 1280);  // the widget stays the window's width
 }
 
-void TstForm1::sizeChangeKeepsAnsweredColumns()
-{
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2},
-                                   {TaskKind::AskName, 3}});
+void TstForm1::sizeChangeKeepsAnsweredColumns() {
+    Form1Harness h(kFourElements,
+                   {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}, {TaskKind::AskName, 3}});
     h.start();
     h.key(Qt::Key_Return, "\r");
     h.key(Qt::Key_Return, "\r");
@@ -513,8 +523,7 @@ void TstForm1::sizeChangeKeepsAnsweredColumns()
                       4 * h.form->rowUnit()) > 0);
 }
 
-void TstForm1::fadeInSteps()
-{
+void TstForm1::fadeInSteps() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->formLoad();
     QCOMPARE(h.opacity.levels, QList<int>{0});
@@ -530,15 +539,13 @@ void TstForm1::fadeInSteps()
     QCOMPARE(h.opacity.levels.size(), 24);
 }
 
-void TstForm1::helpKey_data()
-{
+void TstForm1::helpKey_data() {
     QTest::addColumn<int>("usr");
     QTest::newRow("administrator gets help file 1") << 1;
     QTest::newRow("pupil gets help file 2") << 2;
 }
 
-void TstForm1::helpKey()
-{
+void TstForm1::helpKey() {
     QFETCH(int, usr);
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->setUsr(usr);
@@ -555,15 +562,13 @@ void TstForm1::helpKey()
     QVERIFY(!h.child<PictureButton>("Picture5")->isSunken());
 }
 
-void TstForm1::exitUnloads_data()
-{
+void TstForm1::exitUnloads_data() {
     QTest::addColumn<bool>("byKeyboard");
     QTest::newRow("Alt+F4") << true;
     QTest::newRow("exit button click") << false;
 }
 
-void TstForm1::exitUnloads()
-{
+void TstForm1::exitUnloads() {
     QFETCH(bool, byKeyboard);
     Form1Harness h(kFourElements, {{TaskKind::AskSymbol, 1}});
     h.layouts.setActiveByHand(kUk);  // the layout active before the window loaded
@@ -583,8 +588,7 @@ void TstForm1::exitUnloads()
     QCOMPARE(h.form->cursor().shape(), Qt::ArrowCursor);
 }
 
-void TstForm1::unloadWithoutLoadIsHarmless()
-{
+void TstForm1::unloadWithoutLoadIsHarmless() {
     Form1Harness h(kFourElements, {});
     QFile leftover(h.path("DATA~"));
     QVERIFY(leftover.open(QIODevice::WriteOnly));
@@ -595,18 +599,16 @@ void TstForm1::unloadWithoutLoadIsHarmless()
     QCOMPARE(h.help.closeAllCalls, 1);
 }
 
-void TstForm1::loadProblemIsTold_data()
-{
+void TstForm1::loadProblemIsTold_data() {
     QTest::addColumn<QString>("dataFile");
     QTest::addColumn<QString>("why");
     QTest::newRow("missing") << QString() << QStringLiteral("файл не знайдено");
-    QTest::newRow("empty") << QDir(qEnvironmentVariable("CHEMARIN_TEST_DATA"))
-                                  .filePath("mainwindow/DATA-empty.elm")
-                           << QStringLiteral("файл порожній");
+    QTest::newRow("empty")
+        << QDir(qEnvironmentVariable("CHEMARIN_TEST_DATA")).filePath("mainwindow/DATA-empty.elm")
+        << QStringLiteral("файл порожній");
 }
 
-void TstForm1::loadProblemIsTold()
-{
+void TstForm1::loadProblemIsTold() {
     QFETCH(QString, dataFile);
     QFETCH(QString, why);
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}}, dataFile);
@@ -619,8 +621,7 @@ void TstForm1::loadProblemIsTold()
     QCOMPARE(h.messages.size(), 1);
 }
 
-void TstForm1::recordFailureIsTold()
-{
+void TstForm1::recordFailureIsTold() {
     Form1Harness h({"0"}, {{TaskKind::AskName, 1}});
     QVERIFY(QDir(h.dir.path()).mkdir("Results.sum"));  // cannot be written as a file
     h.start();
@@ -633,8 +634,7 @@ void TstForm1::recordFailureIsTold()
     QVERIFY(h.messages[1].text.contains(QStringLiteral("не вдалося записати")));
 }
 
-void TstForm1::adminButtons()
-{
+void TstForm1::adminButtons() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start();
     auto* parameters = h.child<QPushButton>("Command1");
@@ -656,8 +656,7 @@ void TstForm1::adminButtons()
     QCOMPARE(h.answer(), QStringLiteral("Фи"));
 }
 
-void TstForm1::questionMarkIsCentredOnce()
-{
+void TstForm1::questionMarkIsCentredOnce() {
     Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start();
     auto* help = h.child<PictureButton>("Picture5");
