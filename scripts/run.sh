@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CHEMARIN_BUILD_DIR:-$here/build}"
 "$here/scripts/setup.sh"
-program="$build/bin/chemarin"
+program="$build/bin/Chemarin"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program"

@@ -6,7 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-program="${1:-$root/build/bin/chemarin}"
+program="${1:-$root/build/bin/Chemarin}"
 rounds="${2:-10}"
 work="$(mktemp -d)"
 xvfb=""

@@ -25,8 +25,11 @@ int main(int argc, char** argv) {
 
     ProgramFlow flow(QCoreApplication::applicationDirPath(),
                      ProgramServices::system(applicationName));
-    QObject::connect(&flow, &ProgramFlow::finished, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // exit(), not quit(): quit() first asks every window to close, and the
+    // sign-in dialog refuses closing that does not come from its own buttons.
+    QObject::connect(
+        &flow, &ProgramFlow::finished, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     flow.start();
     return app.exec();
 }

@@ -91,20 +91,20 @@ class Session:
         """A temporary program folder: the program, its data file and help files."""
         os.makedirs(self.folder)
         bin_dir = os.path.join(self.build_dir, "bin")
-        for name in ("chemarin", "DATA.elm", "Chemarin.chm", "puple.chm"):
+        for name in ("Chemarin", "DATA.elm", "Chemarin.chm", "puple.chm"):
             src = os.path.join(bin_dir, name)
             if os.path.exists(src):
                 shutil.copy2(src, self.folder)
 
     def write_settings(self, text):
         """The user's settings file before the program starts."""
-        d = os.path.join(self.config, "chemarin")
+        d = os.path.join(self.config, "Chemarin")
         os.makedirs(d, exist_ok=True)
-        with open(os.path.join(d, "chemarin.ini"), "w", encoding="utf-8") as f:
+        with open(os.path.join(d, "Chemarin.ini"), "w", encoding="utf-8") as f:
             f.write(text)
 
     def settings_text(self):
-        path = os.path.join(self.config, "chemarin", "chemarin.ini")
+        path = os.path.join(self.config, "Chemarin", "Chemarin.ini")
         if not os.path.exists(path):
             return ""
         with open(path, encoding="utf-8") as f:
@@ -134,7 +134,7 @@ class Session:
         return p
 
     def launch(self):
-        self.program = subprocess.Popen([os.path.join(self.folder, "chemarin")], env=self.env,
+        self.program = subprocess.Popen([os.path.join(self.folder, "Chemarin")], env=self.env,
                                         cwd=self.tmp, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         return self.program
@@ -165,7 +165,7 @@ class Session:
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
             try:
-                if a is not None and a.name == "chemarin":
+                if a is not None and a.name == "Chemarin":
                     return a
             except Exception:
                 pass
