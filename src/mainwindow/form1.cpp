@@ -190,6 +190,8 @@ void Form1::buildControls() {
         b->setTextColour(text);
         b->setBackground(back);
         b->setToolTip(tip);
+        // Screen readers (and the end-to-end tests) name the picture buttons by their tips.
+        b->setAccessibleName(tip);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };

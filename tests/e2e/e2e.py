@@ -91,14 +91,13 @@ def pupil(s):
     results = os.path.join(s.folder, "Results.sum")
     header, rows = harness.results_csv(s.build_dir, results)
     assert len(rows) == 1, rows
-    row = dict(zip(header, rows[0]))
-    print(row)
-    values = list(row.values())
-    assert "7-А" in values and "Петренко" in values and "Олена" in values, row
+    # file, class, surname, first name, start, tasks, correct answers, grade, end
+    _, school_class, surname, first_name, start, tasks, correct, grade, end = rows[0]
+    assert (school_class, surname, first_name) == ("7-А", "Петренко", "Олена"), rows[0]
     expected_correct = n - len(wrong_at)
-    assert str(n) in values and str(expected_correct) in values, row
-    grade = max(1, round(expected_correct * 12 / n))
-    assert str(grade) in values, row
+    expected_grade = max(1, round(expected_correct * 12 / n))  # round() halves to even too
+    assert (tasks, correct, grade) == (str(n), str(expected_correct), str(expected_grade)), rows[0]
+    assert start and end, rows[0]
     text = harness.results_text(s.build_dir, results)
     assert text.count("\n") == 10, text
     assert not os.path.exists(os.path.join(s.folder, "DATA~"))
@@ -182,7 +181,9 @@ def incomplete(s):
     s.key("alt+F4")
     assert s.wait_exit() == 0
     header, rows = harness.results_csv(s.build_dir, os.path.join(s.folder, "Results.sum"))
-    assert len(rows) == 1 and "8-Б" in rows[0] and "Коваль" in rows[0], rows
+    assert len(rows) == 1, rows
+    # A test left before its end keeps its header record alone: no final columns.
+    assert rows[0][1:4] == ["8-Б", "Коваль", "Іван"] and rows[0][5:] == ["", "", "", ""], rows
 
 
 SCENARIOS = {"pupil": pupil, "administrator": administrator, "cancel": cancel,

@@ -213,7 +213,7 @@ class Session:
 
     def window(self, title):
         for r, n, a in self.nodes():
-            if r in ("frame", "dialog", "window", "alert") and n == title:
+            if r in ("frame", "dialog", "window", "alert", "filler") and n == title:
                 return a
         return None
 
@@ -232,7 +232,14 @@ class Session:
         subprocess.run(["xdotool", *args], env=self.env, check=True)
 
     def type(self, text):
-        self.xdo("type", "--delay", "40", text)
+        # xdotool types a character missing from the keymap by remapping a spare
+        # key first; give the program time to see each new mapping.
+        for ch in text:
+            if ord(ch) < 128:
+                self.xdo("type", "--delay", "40", ch)
+            else:
+                self.xdo("type", "--delay", "120", ch)
+                time.sleep(0.12)
 
     def key(self, *keys):
         self.xdo("key", "--delay", "60", *keys)
