@@ -16,7 +16,7 @@ SMALL_SELECTION = "[Elements]\n0=1\n7=1\n10=1\n25=1\n"  # H, O, Na, Fe
 def sign_in(s, school_class, surname="", first_name=""):
     s.wait_window(SIGN_IN)
     time.sleep(0.3)
-    s.screenshot("sign-in")
+    s.window_screenshot(SIGN_IN, "sign-in-dialog")
     s.type(school_class)
     if surname or first_name:
         s.key("Tab")
@@ -48,45 +48,50 @@ def right_answer(s, kind, shown):
     raise AssertionError(f"no element shows as {shown!r}")
 
 
-def answer(s, kind, text):
+def answer(s, kind, text, picture=None):
     # Name and pronunciation tasks switch the program to the Ukrainian layout:
     # the pupil presses the keys where the Ukrainian letters are.
     s.type(harness.us_keys_for(text) if kind in (1, 3) else text)
+    if picture:
+        time.sleep(0.3)
+        s.screenshot(picture)
     s.key("Return")
 
 
-def pupil(s):
-    s.write_settings(SMALL_SELECTION)
-    s.launch()
+def take_test(s, n, wrong_at=()):
+    """Sign in as a pupil and answer all n tasks, wrongly at the given task indexes."""
     sign_in(s, "7-А", "Петренко", "Олена")
     s.wait_window(MAIN)
     first = s.wait_for(lambda: current_task(s), "the first task")
     time.sleep(1.0)  # let the fade-in finish before the picture
     s.screenshot("first-task")
-    n = 4
-    wrong_at = {1, 3}  # answered wrongly on purpose
     task = first
     for i in range(n):
         kind, shown = task
         right = right_answer(s, kind, shown)
         typed = right + ("х" if kind != 2 else "x") if i in wrong_at else right
-        answer(s, kind, typed)
-        if i == 1:
-            s.screenshot("mid-test")
+        answer(s, kind, typed, picture="mid-test" if i == 2 else None)
         if i < n - 1:
             previous = shown
             task = s.wait_for(lambda: (t := current_task(s)) and t[1] != previous and t,
                               f"task {i + 2}")
     s.key("Return")  # the Next step after the last task ends the test
-    box = s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
-                     "the end-of-test message")
-    assert box is not None
+    s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
+               "the end-of-test message")
     s.screenshot("end-of-test")
     s.key("Return")
     time.sleep(0.5)
     s.screenshot("finished")
     s.key("alt+F4")
     assert s.wait_exit() == 0
+
+
+def pupil(s):
+    s.write_settings(SMALL_SELECTION)
+    s.launch()
+    n = 4
+    wrong_at = {1, 3}  # answered wrongly on purpose
+    take_test(s, n, wrong_at)
 
     results = os.path.join(s.folder, "Results.sum")
     header, rows = harness.results_csv(s.build_dir, results)
@@ -112,6 +117,7 @@ def administrator(s):
     s.wait_window("Вибір елементів")
     time.sleep(0.5)
     s.screenshot("selection")
+    s.window_screenshot("Вибір елементів", "selection-window")
     s.click_name("Очистити все")
     s.wait_for(lambda: "Elements" not in s.settings_text() or
                "=1" not in s.settings_text().split("[Elements]")[-1].split("[")[0],

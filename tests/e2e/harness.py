@@ -133,8 +133,9 @@ class Session:
         self.procs.append(p)
         return p
 
-    def launch(self):
-        self.program = subprocess.Popen([os.path.join(self.folder, "Chemarin")], env=self.env,
+    def launch(self, wrapper=()):
+        self.program = subprocess.Popen([*wrapper, os.path.join(self.folder, "Chemarin")],
+                                        env=self.env,
                                         cwd=self.tmp, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         return self.program
@@ -157,6 +158,18 @@ class Session:
         self.shot_no += 1
         path = os.path.join(self.shots, f"{self.name}-{self.shot_no:02d}-{what}.png")
         subprocess.run(["import", "-window", "root", path], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def window_screenshot(self, title, what):
+        """A picture of one window (by its title), for the README."""
+        ids = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=self.env,
+                             capture_output=True, text=True).stdout.split()
+        if not ids:
+            return self.screenshot(what)
+        self.shot_no += 1
+        path = os.path.join(self.shots, f"{self.name}-{self.shot_no:02d}-{what}.png")
+        subprocess.run(["import", "-window", ids[-1], path], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
