@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The installed program folder is self-contained: program, data, help files,
+# results companion, icon and a launcher that points into the folder.
+set -euo pipefail
+build="$1"
+prefix="$(mktemp -d)/Chemarin programs"   # a space in the path must not break the launcher
+trap 'rm -rf "$(dirname "$prefix")"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+failed=0
+for f in Chemarin DATA.elm Chemarin.chm puple.chm chemarin-results chemarin.png chemarin.desktop; do
+  if [ ! -s "$prefix/$f" ]; then echo "missing or empty: $f"; failed=1; fi
+done
+[ -x "$prefix/Chemarin" ] || { echo "program not executable"; failed=1; }
+grep -qx "Exec=\"$prefix/Chemarin\"" "$prefix/chemarin.desktop" || { echo "launcher Exec wrong"; failed=1; }
+grep -qx "Icon=$prefix/chemarin.png" "$prefix/chemarin.desktop" || { echo "launcher Icon wrong"; failed=1; }
+# The companion reads nothing that is not there, with a clear message and a failure code.
+if "$prefix/chemarin-results" "$prefix/Results.sum" 2>/dev/null; then echo "missing file accepted"; failed=1; fi
+# Nothing but the program folder's own files.
+extra=$(ls -A "$prefix" | grep -vxE 'Chemarin|DATA.elm|Chemarin.chm|puple.chm|chemarin-results|chemarin.png|chemarin.desktop' || true)
+[ -z "$extra" ] || { echo "unexpected files: $extra"; failed=1; }
+if [ "$failed" -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
+exit "$failed"
