@@ -154,6 +154,7 @@ void ProgramFlow::openResultsViewer() {
     // itself when closed, also when start() is refused.
     auto* viewer = new Dialog1(m_form1.get(), m_form1.get());
     viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setStartFolder(m_programFolder);
     m_dialog1 = viewer;
     viewer->start();
 }

@@ -1,5 +1,6 @@
 #include "dialog1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -15,12 +16,17 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <algorithm>
 
 #include "fonts.h"
 #include "gradientpainter.h"
 #include "results.h"
 #include "units.h"
 #include "viewerdialogs.h"
+
+namespace {
+constexpr qreal kReadingPointSize = 10.0;
+}  // namespace
 
 // The picture lives in a static library: its resources must be registered by hand.
 static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
@@ -40,7 +46,10 @@ Dialog1::Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QW
     RichTextBox1 = new QPlainTextEdit(this);
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     RichTextBox1->setReadOnly(true);
-    RichTextBox1->setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
+    // Whole class lists are read here: never smaller than the desktop's own text.
+    RichTextBox1->setFont(
+        designFont(QStringLiteral("MS Sans Serif"),
+                   std::max(kReadingPointSize, QApplication::font().pointSizeF())));
     // Plain text keeps a 3 MB results file quick to load, lay out and scroll.
     RichTextBox1->setUndoRedoEnabled(false);
 
@@ -77,7 +86,7 @@ Dialog1::Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QW
 Dialog1::~Dialog1() { finishClose(); }
 
 bool Dialog1::start() {
-    const std::optional<QString> path = m_dialogs->askResultsFile(dialogParent());
+    const std::optional<QString> path = m_dialogs->askResultsFile(dialogParent(), m_startFolder);
     if (!path) {
         close();
         return false;

@@ -24,6 +24,10 @@ public:
     Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent = nullptr);
     ~Dialog1() override;
 
+    // The folder the file dialog starts in: the program folder, where "Results.sum" is.
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
+    const QString& startFolder() const { return m_startFolder; }
+
     // Asks for a file, shows it and hides the main window. False when the user
     // cancelled or the file could not be read; the viewer has then closed itself.
     bool start();
@@ -61,6 +65,7 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     std::shared_ptr<ViewerDialogs> m_dialogs;
+    QString m_startFolder;
     QPlainTextEdit* RichTextBox1 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* CancelButton = nullptr;

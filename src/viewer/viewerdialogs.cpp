@@ -21,11 +21,19 @@ void ViewerDialogs::install(std::shared_ptr<ViewerDialogs> dialogs) {
     installed() = std::move(dialogs);
 }
 
-std::optional<QString> StandardViewerDialogs::askResultsFile(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Вкажіть файл відповідей"));
+void prepareResultsFileDialog(QFileDialog& dialog, const QString& startFolder) {
+    dialog.setWindowTitle(QStringLiteral("Вкажіть файл відповідей"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Файли результатів (*.sum)"));
+    // Otherwise it opens in whatever folder the program was started from.
+    if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
+}
+
+std::optional<QString> StandardViewerDialogs::askResultsFile(QWidget* parent,
+                                                             const QString& startFolder) {
+    QFileDialog dialog(parent);
+    prepareResultsFileDialog(dialog, startFolder);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

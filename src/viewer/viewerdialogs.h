@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -13,8 +14,9 @@ class ViewerDialogs {
 public:
     virtual ~ViewerDialogs() = default;
 
-    // The results file to open, or nothing when the user cancels.
-    virtual std::optional<QString> askResultsFile(QWidget* parent) = 0;
+    // The results file to open, or nothing when the user cancels. The dialog
+    // starts in `startFolder` (where "Results.sum" lives) unless it is empty.
+    virtual std::optional<QString> askResultsFile(QWidget* parent, const QString& startFolder) = 0;
     // Lets the user set up `printer`; false when cancelled. The selection
     // option is offered (and chosen) only when the text has a selection.
     virtual bool askPrinter(QWidget* parent, QPrinter& printer, bool hasSelection) = 0;
@@ -27,10 +29,14 @@ public:
     static void install(std::shared_ptr<ViewerDialogs> dialogs);
 };
 
+// Title, filter and mode of the results file dialog, and its start folder
+// unless `startFolder` is empty.
+void prepareResultsFileDialog(QFileDialog& dialog, const QString& startFolder);
+
 // QFileDialog, QPrintDialog and QMessageBox.
 class StandardViewerDialogs : public ViewerDialogs {
 public:
-    std::optional<QString> askResultsFile(QWidget* parent) override;
+    std::optional<QString> askResultsFile(QWidget* parent, const QString& startFolder) override;
     bool askPrinter(QWidget* parent, QPrinter& printer, bool hasSelection) override;
     void critical(QWidget* parent, const QString& title, const QString& text) override;
 };

@@ -43,13 +43,15 @@ public:
 
 class CancellingViewerDialogs : public ViewerDialogs {
 public:
-    std::optional<QString> askResultsFile(QWidget*) override {
+    std::optional<QString> askResultsFile(QWidget*, const QString& startFolder) override {
         ++asked;
+        startFolders << startFolder;
         return std::nullopt;
     }
     bool askPrinter(QWidget*, QPrinter&, bool) override { return false; }
     void critical(QWidget*, const QString&, const QString&) override {}
     int asked = 0;
+    QStringList startFolders;
 };
 
 // A program start on a scratch program folder with fake desktop services; the
@@ -244,6 +246,8 @@ void TestProgramFlow::mainWindowRequests() {
 
     emit form1->resultsRequested();
     QCOMPARE(viewerDialogs->asked, 1);
+    // The file dialog opens where the program keeps "Results.sum".
+    QCOMPARE(viewerDialogs->startFolders, QStringList{run.dir.path()});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(!run.flow->resultsViewer(), "a cancelled viewer closes and goes away");
 

@@ -11,6 +11,7 @@ public:
     // File dialog: the path to return; nothing means "Cancel".
     std::optional<QString> nextFile;
     int fileAsks = 0;
+    QString askedStartFolder;
 
     // Print dialog: when accepted, the printer is pointed at this PDF file.
     bool acceptPrint = false;
@@ -22,8 +23,9 @@ public:
     QStringList messageTitles;
     QStringList messageTexts;
 
-    std::optional<QString> askResultsFile(QWidget*) override {
+    std::optional<QString> askResultsFile(QWidget*, const QString& startFolder) override {
         ++fileAsks;
+        askedStartFolder = startFolder;
         return nextFile;
     }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -64,6 +65,8 @@ private slots:
     void showsRecordLines_data();
     void showsRecordLines();
     void otherKeyShowsGarbledTextSilently();
+    void fileDialogStartsInProgramFolder_data();
+    void fileDialogStartsInProgramFolder();
     void startFails_data();
     void startFails();
     void startShowsFileAndHidesMainWindow_data();
@@ -149,6 +152,34 @@ void TestDialog1::otherKeyShowsGarbledTextSilently() {
     QVERIFY(m_dialogs->messageTexts.isEmpty());
 }
 
+void TestDialog1::fileDialogStartsInProgramFolder_data() {
+    QTest::addColumn<bool>("folderGiven");
+    QTest::newRow("program folder given") << true;
+    QTest::newRow("no folder: the dialog's own choice") << false;
+}
+
+void TestDialog1::fileDialogStartsInProgramFolder() {
+    QFETCH(bool, folderGiven);
+    const QString programFolder = m_dir->path();
+    // Started from elsewhere, the dialog must still open beside "Results.sum".
+    const QString elsewhere = QDir::tempPath();
+    QVERIFY(QDir::setCurrent(elsewhere));
+
+    Dialog1 viewer(m_main.get(), m_dialogs);
+    if (folderGiven) viewer.setStartFolder(programFolder);
+    viewer.start();
+    QCOMPARE(m_dialogs->askedStartFolder, folderGiven ? programFolder : QString());
+
+    QFileDialog dialog;
+    prepareResultsFileDialog(dialog, m_dialogs->askedStartFolder);
+    QCOMPARE(dialog.windowTitle(), QString("Вкажіть файл відповідей"));
+    QCOMPARE(dialog.nameFilters(), QStringList{"Файли результатів (*.sum)"});
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(QFileInfo(dialog.directory().absolutePath()).canonicalFilePath(),
+             QFileInfo(folderGiven ? programFolder : elsewhere).canonicalFilePath());
+}
+
 void TestDialog1::startFails_data() {
     QTest::addColumn<QString>("file");  // empty: the file dialog is cancelled
     QTest::addColumn<bool>("message");
@@ -210,6 +241,10 @@ void TestDialog1::startShowsFileAndHidesMainWindow() {
     QVERIFY(!m_main->isVisible());
     QCOMPARE(shownLines(viewer.richTextBox()), kHeaderLines + kFinalLines);
     QVERIFY(viewer.richTextBox()->isReadOnly());
+    // Readable: at least 10 pt and not below the desktop's own text size.
+    const QFont shown = viewer.richTextBox()->document()->defaultFont();
+    QVERIFY2(shown.pointSizeF() >= 10 && shown.pointSizeF() >= QApplication::font().pointSizeF(),
+             qPrintable(shown.toString()));
     QCOMPARE(viewer.printButton()->toolTip(), QString("Роздрукувати результати"));
     QVERIFY(!viewer.printButton()->icon().isNull());
     QCOMPARE(viewer.okButton()->text(), QString("OK"));
