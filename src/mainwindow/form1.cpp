@@ -237,6 +237,10 @@ void Form1::buildControls() {
     m_flatScrollBar1->setPageStep(1);
     m_flatScrollBar1->setFocusPolicy(Qt::NoFocus);
     connect(m_flatScrollBar1, &QScrollBar::valueChanged, this, &Form1::scrollHandler);
+    // On a small logical screen (e.g. 1920 x 1080 at 200 %) the answer line and
+    // the Next button are placed over the bottom of the table: keep them in view.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_label2.shadow, m_label2.front, m_picture2})
+        w->raise();
 
     const QFont commandFont = designFont(QStringLiteral("Times New Roman"), 9.75);
     m_command1 = new CommandButton(QStringLiteral("Параметри"), this);

@@ -67,6 +67,7 @@ private slots:
     void enterDrivesTheNextButtonLooks();
     void gradientAndShadows();
     void layoutPlacesControls();
+    void answerLineStaysInViewOnASmallScreen();
     void gradeBar_data();
     void gradeBar();
     void scrollingShowsTheTableShifted();
@@ -418,6 +419,28 @@ void TstForm1::layoutPlacesControls() {
 
     const QImage& s = h.form->surface();
     QCOMPARE(s.size(), (QSizeF(1024, 768) * h.form->devicePixelRatioF()).toSize());
+}
+
+void TstForm1::answerLineStaysInViewOnASmallScreen() {
+    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+    h.form->setScreenWidthOverride(960);  // 1920 x 1080 at 200 %, a little lower still
+    h.start(960, 500);
+    const QWidget* table = h.child<QWidget>("Picture4");
+    const QWidget* next = h.child<QWidget>("Picture2");
+    const QLabel* answer = h.child<QLabel>("Label2_1");
+    QVERIFY(table->geometry().contains(next->geometry().center()));
+    const QRect overlap = table->geometry() & answer->geometry();
+    QVERIFY(!overlap.isEmpty());
+
+    const QImage before = h.form->grab().toImage();
+    QCOMPARE(logicalPixel(before, next->x() + 2, next->y() + 2), h.form->nextButtonBack());
+    h.type(QStringLiteral("Ш"));
+    const QImage after = h.form->grab().toImage();
+    int changed = 0;
+    for (int y = overlap.top(); y <= overlap.bottom(); ++y)
+        for (int x = overlap.left(); x <= overlap.right(); ++x)
+            changed += logicalPixel(before, x, y) != logicalPixel(after, x, y);
+    QVERIFY2(changed > 0, "the typed answer is hidden under the table");
 }
 
 void TstForm1::gradeBar_data() {
