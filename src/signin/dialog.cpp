@@ -124,8 +124,10 @@ void Dialog::paintEvent(QPaintEvent* event) {
 }
 
 void Dialog::OKButton_Click() {
+    if (m_signedIn) return;
     if (AdminName::matches(m_services.store, m_text1->text())) {
         // The other two fields do not matter, and nothing is recorded.
+        m_signedIn = true;
         hide();
         emit administratorSignedIn();
         return;
@@ -142,6 +144,7 @@ void Dialog::OKButton_Click() {
 }
 
 void Dialog::signInAsPupil() {
+    m_signedIn = true;
     m_services.help.closeAll();
     m_services.pause.pause(kPauseBeforeRecordMs);
 
@@ -163,7 +166,10 @@ void Dialog::signInAsPupil() {
     emit pupilSignedIn();
 }
 
-void Dialog::CancelButton_Click() { emit cancelled(); }
+void Dialog::CancelButton_Click() {
+    if (m_signedIn) return;
+    emit cancelled();
+}
 
 void Dialog::Command1_Click() { emit helpRequested(kMainHelp); }
 

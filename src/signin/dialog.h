@@ -69,6 +69,9 @@ private:
 
     Services m_services;
     QString m_resultsPath;
+    // Set once a sign-in has begun: clicks queued during its pause reach the
+    // hidden dialog afterwards and must not sign in (or cancel) a second time.
+    bool m_signedIn = false;
 
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;

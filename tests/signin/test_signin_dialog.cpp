@@ -68,6 +68,8 @@ private slots:
     void f1OpensMainHelp();
     void enterConfirmsEscapeCancels();
     void titleBarCloseDoesNothing();
+    void clicksQueuedDuringSignInAreIgnored_data();
+    void clicksQueuedDuringSignInAreIgnored();
 };
 
 void TestSignInDialog::loadPreparesWindowAndDefaultName() {
@@ -376,6 +378,47 @@ void TestSignInDialog::titleBarCloseDoesNothing() {
     QVERIFY(run.dialog->isVisible());
     QCOMPARE(cancelled.size(), 0);
     QCOMPARE(quit.size(), 0);
+}
+
+void TestSignInDialog::clicksQueuedDuringSignInAreIgnored_data() {
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<QString>("laterButton");
+    QTest::newRow("pupil, OK clicked again") << "7-А"
+                                             << "OKButton";
+    QTest::newRow("pupil, then Відмінити") << "7-А"
+                                           << "CancelButton";
+    QTest::newRow("administrator, OK clicked again") << "7391"
+                                                     << "OKButton";
+    QTest::newRow("administrator, then Відмінити") << "7391"
+                                                   << "CancelButton";
+}
+
+void TestSignInDialog::clicksQueuedDuringSignInAreIgnored() {
+    QFETCH(QString, cls);
+    QFETCH(QString, laterButton);
+
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    Dialog& d = *run.dialog;
+    QSignalSpy admin(&d, &Dialog::administratorSignedIn);
+    QSignalSpy pupil(&d, &Dialog::pupilSignedIn);
+    QSignalSpy cancelled(&d, &Dialog::cancelled);
+    run.type(cls, QStringLiteral("Петренко"), QStringLiteral("Іван"));
+
+    // A double or triple click: the first click signs in; the others wait out the
+    // one-second pause and then land on the buttons of the hidden dialog.
+    QTest::mouseClick(d.OKButton(), Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QPushButton* later = laterButton == QLatin1String("OKButton") ? d.OKButton() : d.CancelButton();
+    QTest::mouseClick(later, Qt::LeftButton);
+    QTest::mouseClick(later, Qt::LeftButton);
+
+    const bool asPupil = cls != QLatin1String("7391");
+    QCOMPARE(admin.size(), asPupil ? 0 : 1);
+    QCOMPARE(pupil.size(), asPupil ? 1 : 0);
+    QCOMPARE(cancelled.size(), 0);
+    QCOMPARE(resultsText(dir.path()).count(QStringLiteral("Клас: ")), asPupil ? 1 : 0);
 }
 
 QTEST_MAIN(TestSignInDialog)
