@@ -60,6 +60,35 @@ void decodeToFolder(benchmark::State& state) {
 }
 BENCHMARK(decodeToFolder)->Unit(benchmark::kMicrosecond);
 
+// Every code page 1251 code, repeated to the size of a large results file.
+const QByteArray& allCodes() {
+    static const QByteArray bytes = [] {
+        QByteArray block;
+        for (int code = 0; code < 256; ++code) block.append(static_cast<char>(code));
+        return block.repeated(3072000 / 256);
+    }();
+    return bytes;
+}
+
+void cp1251Decode(benchmark::State& state) {
+    for (auto _ : state) {
+        QString text = Cp1251::decode(allCodes());
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * allCodes().size());
+}
+BENCHMARK(cp1251Decode)->Unit(benchmark::kMillisecond);
+
+void cp1251Encode(benchmark::State& state) {
+    const QString text = Cp1251::decode(allCodes());
+    for (auto _ : state) {
+        QByteArray bytes = Cp1251::encode(text);
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * allCodes().size());
+}
+BENCHMARK(cp1251Encode)->Unit(benchmark::kMillisecond);
+
 // Load, 115 answered tasks, the end of the test and unload, with every
 // selectable element ticked.
 void wholeTestOfAllElements(benchmark::State& state) {

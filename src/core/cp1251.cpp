@@ -1,6 +1,8 @@
 #include "cp1251.h"
 
 #include <array>
+#include <cstdint>
+#include <stdexcept>
 
 namespace {
 
@@ -25,6 +27,49 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
 };
 
+constexpr std::array<char16_t, 256> makeToUnicode() {
+    std::array<char16_t, 256> table{};
+    for (int code = 0; code < 0x80; ++code) table[code] = static_cast<char16_t>(code);
+    for (int code = 0x80; code < 0x100; ++code) table[code] = kUpperHalf[code - 0x80];
+    return table;
+}
+
+constexpr std::array<char16_t, 256> kToUnicode = makeToUnicode();
+
+// The reverse direction as a few 256-entry pages, one per Unicode block the
+// code page draws from (high byte 00, 04, 20 and 21); -1 where there is no code.
+constexpr int pageOf(char16_t u) {
+    switch (u >> 8) {
+        case 0x00:
+            return 0;
+        case 0x04:
+            return 1;
+        case 0x20:
+            return 2;
+        case 0x21:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+using ReversePages = std::array<std::array<std::int16_t, 256>, 4>;
+
+constexpr ReversePages makeFromUnicode() {
+    ReversePages pages{};
+    for (auto& page : pages) page.fill(-1);
+    for (int code = 0; code < 256; ++code) {
+        const char16_t u = kToUnicode[code];
+        const int page = pageOf(u);
+        // A character outside the four pages would not compile.
+        if (page < 0) throw std::logic_error("code page 1251 character outside the pages");
+        pages[page][u & 0xFF] = static_cast<std::int16_t>(code);
+    }
+    return pages;
+}
+
+constexpr ReversePages kFromUnicode = makeFromUnicode();
+
 struct Tables {
     std::array<unsigned char, 256> upper{};
     Tables() {
@@ -45,34 +90,32 @@ const Tables& tables() {
 
 namespace Cp1251 {
 
-QChar toUnicode(unsigned char code) {
-    if (code < 0x80) return QChar(static_cast<char16_t>(code));
-    return QChar(kUpperHalf[code - 0x80]);
-}
+QChar toUnicode(unsigned char code) { return QChar(kToUnicode[code]); }
 
 int fromUnicode(QChar c) {
     const char16_t u = c.unicode();
-    if (u < 0x80) return u;
-    if (u >= 0x0410 && u <= 0x044F) return u - 0x0410 + 0xC0;
-    for (int i = 0; i < 0x40; ++i) {
-        if (kUpperHalf[i] == u) return 0x80 + i;
-    }
-    return -1;
+    const int page = pageOf(u);
+    return page < 0 ? -1 : kFromUnicode[page][u & 0xFF];
 }
 
 QString decode(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes) text.append(toUnicode(static_cast<unsigned char>(b)));
+    QString text(bytes.size(), Qt::Uninitialized);
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+    auto* dst = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) dst[i] = kToUnicode[src[i]];
     return text;
 }
 
 QByteArray encode(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const int code = fromUnicode(c);
-        bytes.append(code >= 0 ? static_cast<char>(code) : '?');
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    const auto* src = reinterpret_cast<const char16_t*>(text.utf16());
+    char* dst = bytes.data();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const int page = pageOf(src[i]);
+        const int code = page < 0 ? -1 : kFromUnicode[page][src[i] & 0xFF];
+        dst[i] = code >= 0 ? static_cast<char>(code) : '?';
     }
     return bytes;
 }

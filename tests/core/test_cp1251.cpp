@@ -17,6 +17,18 @@ TEST(Cp1251, CharactersWithoutACodeBecomeQuestionMarks) {
     EXPECT_EQ(Cp1251::encode(QStringLiteral("aαб")), QByteArray("a?\xE1"));
 }
 
+// Neighbours of mapped characters in the same Unicode blocks have no code.
+class Cp1251Unmapped : public testing::TestWithParam<char16_t> {};
+
+TEST_P(Cp1251Unmapped, HasNoCode) {
+    EXPECT_EQ(Cp1251::fromUnicode(QChar(GetParam())), -1);
+    EXPECT_EQ(Cp1251::encode(QString(QChar(GetParam()))), QByteArray("?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SameBlocks, Cp1251Unmapped,
+                         testing::Values(u'\u0080', u'\u00E9', u'\u0400', u'\u0450', u'\u0492',
+                                         u'\u2000', u'\u2100', u'\u2117', u'\u0500'));
+
 struct CodeChar {
     int code;
     char16_t unicode;
