@@ -223,6 +223,66 @@ TEST_F(DataFolder, DecodingTheShippedFileFillsTheCatalogue) {
     EXPECT_TRUE(catalogue[112].name.isEmpty());
 }
 
+// The shipped names and readings, decoded once from the built DATA.elm.
+class ShippedTexts : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        if (!QFile::copy(shippedDataFile(), QDir(folder).filePath("DATA.elm"))) return;
+        if (!decodeElementData(folder).ok) return;
+        loaded = loadElementTexts(folder, catalogue).ok;
+    }
+    static inline ElementCatalogue catalogue;
+    static inline bool loaded = false;
+};
+
+struct Reading {
+    int index;
+    const char* name;
+    const char* pronunciation;  // "" for the unnamed slots
+};
+
+// Symbols that pupils read as letters or by their Latin root, and the
+// placeholder names of the heaviest slots.
+class SchoolReadings : public ShippedTexts, public testing::WithParamInterface<Reading> {};
+
+TEST_P(SchoolReadings, MatchTheUkrainianSchoolTable) {
+    ASSERT_TRUE(loaded);
+    const Reading& r = GetParam();
+    EXPECT_EQ(catalogue[r.index].name, QString::fromUtf8(r.name));
+    EXPECT_EQ(catalogue[r.index].pronunciation, QString::fromUtf8(r.pronunciation));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, SchoolReadings,
+    testing::Values(Reading{0, "Гідроген", "аш"}, Reading{5, "Карбон", "це"},
+                    Reading{6, "Нітроген", "ен"}, Reading{7, "Оксиген", "о"},
+                    Reading{13, "Силіцій", "силіцій"}, Reading{14, "Фосфор", "пе"},
+                    Reading{15, "Сульфур", "ес"}, Reading{24, "Манган", "манган"},
+                    Reading{25, "Ферум", "ферум"}, Reading{27, "Нікол", "нікол"},
+                    Reading{28, "Купрум", "купрум"}, Reading{32, "Арсен", "арсен"},
+                    Reading{46, "Аргентум", "аргентум"}, Reading{49, "Станум", "станум"},
+                    Reading{50, "Стибій", "стибій"}, Reading{78, "Аурум", "аурум"},
+                    Reading{79, "Меркурій", "гідраргірум"}, Reading{81, "Плюмбум", "плюмбум"},
+                    Reading{82, "Бісмут", "бісмут"}, Reading{111, "Унунбій", "унунбій"},
+                    Reading{112, "", ""}, Reading{113, "Унунквадрій", "унунквадрій"},
+                    Reading{114, "", ""}, Reading{115, "Унунгексій", "унунгексій"},
+                    Reading{116, "", ""}, Reading{117, "Унуноктій", "унуноктій"}),
+    [](const testing::TestParamInfo<Reading>& info) {
+        return "Slot" + std::to_string(info.param.index);
+    });
+
+TEST_F(ShippedTexts, EveryOtherSymbolIsReadAsTheNameInLowerCase) {
+    ASSERT_TRUE(loaded);
+    const QList<int> readAsLetters = {0, 5, 6, 7, 14, 15, 79};
+    for (int k = 0; k < kElementCount; ++k) {
+        if (readAsLetters.contains(k) || k == 112 || k == 114 || k == 116) continue;
+        EXPECT_FALSE(catalogue[k].name.isEmpty()) << "slot " << k;
+        EXPECT_EQ(catalogue[k].pronunciation, catalogue[k].name.toLower()) << "slot " << k;
+    }
+}
+
 TEST_F(DataFolder, RerunningTruncatesAndGivesTheSameFile) {
     ASSERT_TRUE(writeBytes(path("DATA.elm"), "1\r\nBC"));
     ASSERT_TRUE(writeBytes(path("DATA~"), QByteArray(500, 'x')));
