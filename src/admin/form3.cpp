@@ -118,10 +118,10 @@ void Form3::buildControls() {
     m_label4 = makeLabel(this, QStringLiteral("Група"), QRect(1080, 120, 9615, 375),
                          designFont(QStringLiteral("MS Sans Serif"), 12), true);
     for (int k = 0; k < int(m_label1.size()); ++k) {
-        const Form3Layout::LabelSpec spec = Form3Layout::label1(k);
+        const Form3Layout::LabelDesign design = Form3Layout::label1(k);
         m_label1.at(k) =
-            makeLabel(this, spec.caption, spec.rect,
-                      designFont(QStringLiteral("MS Sans Serif"), spec.pointSize), true);
+            makeLabel(this, design.caption, design.rect,
+                      designFont(QStringLiteral("MS Sans Serif"), design.pointSize), true);
     }
     const QFont rowFont = designFont(QStringLiteral("Times New Roman"), 9);
     m_label2 =

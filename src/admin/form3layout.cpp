@@ -84,7 +84,7 @@ QColor blockColour(int index) {
 
 QColor loadingColour() { return {235, 235, 153}; }
 
-LabelSpec label1(int index) {
+LabelDesign label1(int index) {
     static const std::array<const char*, 8> groups = {"I", "II", "III", "IV",
                                                       "V", "VI", "VII", "VIII"};
     static const std::array<int, 7> periodTops = {840, 1440, 2040, 2640, 3840, 5040, 6240};
@@ -102,7 +102,7 @@ LabelSpec label1(int index) {
 }
 
 QPointF periodWordOrigin(double a, double b) {
-    const LabelSpec corner = label1(8);
+    const LabelDesign corner = label1(8);
     constexpr double label4Top = 120;
     constexpr double label4Height = 375;
     const double groupHeight = label1(0).rect.height();

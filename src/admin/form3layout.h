@@ -33,14 +33,14 @@ QColor blockColour(int index);
 // What every box shows until the block colours are given.
 QColor loadingColour();
 
-struct LabelSpec {
+struct LabelDesign {
     QString caption;
     QRect rect;
     double pointSize = 0.0;
 };
 // Label1(0..14): groups "I".."VIII", then periods "1".."7" (captions as designed,
 // without the line break that the load puts before "4".."7").
-LabelSpec label1(int index);
+LabelDesign label1(int index);
 
 // Top-left of the rotated word "Період" for a word `a` twips long on a line
 // `b` twips high; the word runs upwards from there.
