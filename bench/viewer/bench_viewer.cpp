@@ -61,7 +61,7 @@ void BM_viewerLoadAndShow(benchmark::State& state) {
         box->repaint();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        state.counters["lines"] = box->document()->blockCount();
+        state.counters["blocks"] = box->document()->blockCount();
         box->clear();
         QCoreApplication::processEvents();
         state.ResumeTiming();

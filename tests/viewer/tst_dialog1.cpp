@@ -137,6 +137,18 @@ void TestDialog1::showsRecordLines() {
     QVERIFY(viewer.richTextBox()->toPlainText().endsWith(lines.last() + '\n'));
     QVERIFY(!viewer.richTextBox()->toPlainText().contains('\r'));
     QVERIFY(m_dialogs->messageTexts.isEmpty());
+
+    // On screen every record line is a line of its own, whether the box keeps
+    // it as a paragraph or as a line inside one (plus the empty last line).
+    // (Without wrapping, so that only line ends make lines.)
+    viewer.richTextBox()->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QTextDocument* document = viewer.richTextBox()->document();
+    int screenLines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        document->documentLayout()->blockBoundingRect(block);  // lays the block out
+        screenLines += block.layout()->lineCount();
+    }
+    QCOMPARE(screenLines, lines.size() + 1);
 }
 
 void TestDialog1::otherKeyShowsGarbledTextSilently() {
@@ -391,9 +403,15 @@ void TestDialog1::prints() {
     QVERIFY(viewer.loadResultsFile(path));
     QPlainTextEdit* box = viewer.richTextBox();
     if (select) {
-        QTextCursor cursor(box->document()->findBlockByNumber(2));
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        // Positions in the plain text are positions in the document: every
+        // line end, paragraph or line break, is one character in both.
+        const QString shown = box->toPlainText();
+        const int from = shown.indexOf(QStringLiteral("Клас: "));
+        const int to = shown.indexOf(QLatin1Char('\n'), shown.indexOf(QStringLiteral("Учень: ")));
+        QVERIFY(from >= 0 && to > from);
+        QTextCursor cursor(box->document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
         box->setTextCursor(cursor);
     }
 
