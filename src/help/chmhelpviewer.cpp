@@ -1,6 +1,8 @@
 #include "chmhelpviewer.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -32,6 +34,14 @@ void ChmHelpViewer::showContents(const QString& helpFilePath, QWidget* owner) {
     } else {
         windows.push_back(std::make_unique<HelpWindow>(helpFilePath));
         window = windows.back().get();
+        // A new help window opens in the middle of the screen its owner is on,
+        // not in a corner behind the full-screen test window.
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
     }
     // Windows the user closed by hand are of no more use; forget them.
     std::erase_if(windows,

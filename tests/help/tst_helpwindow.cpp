@@ -88,6 +88,7 @@ private slots:
     void closeAllClosesEveryWindow();
     void windowClosedByUserReopensOnFirstPage();
     void helpWindowStaysAboveItsOwner();
+    void newHelpWindowOpensInTheMiddleOfTheScreen();
 };
 
 void TestHelpWindow::initTestCase() {
@@ -415,6 +416,21 @@ void TestHelpWindow::helpWindowStaysAboveItsOwner() {
     QCOMPARE(window->windowHandle()->transientParent(), owner.windowHandle());
     // The owner does not own it: the viewer's closeAll is what ends it.
     QVERIFY(!window->parent());
+}
+
+void TestHelpWindow::newHelpWindowOpensInTheMiddleOfTheScreen() {
+    ChmHelpViewer viewer;
+    viewer.showContents(programFile(QStringLiteral("puple.chm")), nullptr);
+    QCOMPARE(viewer.openWindows().size(), 1);
+    const HelpWindow* window = viewer.openWindows().first();
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Within a few pixels: the frame the window manager adds is not known beforehand.
+    QVERIFY2((window->frameGeometry().center() - middle).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("window centre %1,%2, screen middle %3,%4")
+                            .arg(window->frameGeometry().center().x())
+                            .arg(window->frameGeometry().center().y())
+                            .arg(middle.x())
+                            .arg(middle.y())));
 }
 
 QTEST_MAIN(TestHelpWindow)
