@@ -224,11 +224,13 @@ void Form1::buildControls() {
     m_picture3->setBackground(Qt::yellow);
     m_picture3->setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     m_picture3->setToolTip(QStringLiteral("Індикатор правильних відповідей"));
+    m_picture3->setSunkenEdge(true);
 
     m_picture4 = new Canvas(this);
     m_picture4->setObjectName(QStringLiteral("Picture4"));
     m_picture4->setGeometry(twipsRect(480, 1920, 6135, 1335));
     m_picture4->setFont(times);
+    m_picture4->setSunkenEdge(true);
     m_flatScrollBar1 = new QScrollBar(Qt::Horizontal, m_picture4);
     m_flatScrollBar1->setObjectName(QStringLiteral("FlatScrollBar1"));
     m_flatScrollBar1->setGeometry(twipsRect(0, 1080, 6015, 255));

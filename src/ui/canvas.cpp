@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <qdrawutil.h>
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent)
 {
@@ -52,11 +53,26 @@ void Canvas::ensureImageSize()
     m_image = grown;
 }
 
+void Canvas::setSunkenEdge(bool sunken)
+{
+    m_sunkenEdge = sunken;
+    update();
+}
+
 void Canvas::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.fillRect(event->rect(), m_background);
-    p.drawImage(QPoint(0, 0), m_image);
+    if (!m_sunkenEdge) {
+        p.drawImage(QPoint(0, 0), m_image);
+        return;
+    }
+    const QRect inside = rect().adjusted(kEdgeWidth, kEdgeWidth, -kEdgeWidth, -kEdgeWidth);
+    p.save();
+    p.setClipRect(inside);
+    p.drawImage(inside.topLeft(), m_image);
+    p.restore();
+    qDrawWinPanel(&p, rect(), palette(), true);
 }
 
 void Canvas::resizeEvent(QResizeEvent* event)

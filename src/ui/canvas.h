@@ -24,6 +24,11 @@ public:
     // Colour of the image at a logical pixel position.
     QColor pixelAt(int x, int y) const;
 
+    // A three-dimensional (sunken) edge, 2 pixels wide, around the drawing:
+    // the drawing then shows inside it, as in a picture box with a 3D border.
+    void setSunkenEdge(bool sunken);
+    static constexpr int kEdgeWidth = 2;
+
 signals:
     void resized();
 
@@ -36,4 +41,5 @@ private:
 
     QImage m_image;
     QColor m_background = Qt::white;
+    bool m_sunkenEdge = false;
 };
