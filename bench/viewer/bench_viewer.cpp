@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include "dialog1.h"
+#include "resultsviewer.h"
 #include "results.h"
 
 namespace {
@@ -48,7 +48,7 @@ void BM_readResultsText(benchmark::State& state) {
 
 // From loadResultsFile to the whole text laid out and its last line painted.
 void BM_viewerLoadAndShow(benchmark::State& state) {
-    Dialog1 viewer(nullptr);
+    ResultsViewer viewer(nullptr);
     viewer.resize(1280, 1024);
     viewer.show();
     QCoreApplication::processEvents();

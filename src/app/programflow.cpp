@@ -4,11 +4,11 @@
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
-#include "dialog.h"
-#include "dialog1.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
+#include "signindialog.h"
+#include "resultsviewer.h"
+#include "testwindow.h"
+#include "splashwindow.h"
+#include "selectionwindow.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
@@ -44,43 +44,43 @@ ProgramFlow::ProgramFlow(QString programFolder, ProgramServices services, QObjec
 
 ProgramFlow::~ProgramFlow() = default;
 
-Form2* ProgramFlow::splash() const { return m_splash; }
+SplashWindow* ProgramFlow::splash() const { return m_splash; }
 
-Form3* ProgramFlow::selectionWindow() const { return m_form3; }
+SelectionWindow* ProgramFlow::selectionWindow() const { return m_selectionWindow; }
 
-Dialog1* ProgramFlow::resultsViewer() const { return m_dialog1; }
+ResultsViewer* ProgramFlow::resultsViewer() const { return m_resultsViewer; }
 
-int ProgramFlow::usr() const { return m_form1 ? m_form1->usr() : m_usr; }
+int ProgramFlow::usr() const { return m_testWindow ? m_testWindow->usr() : m_usr; }
 
 void ProgramFlow::start() {
     // The dialog's load marks the coming test as a pupil's; the main window does
     // not exist yet and takes the mode when it is made.
     m_usr = 2;
-    m_dialog = std::make_unique<Dialog>(
-        m_programFolder, Dialog::Services{*m_services.store, *m_services.help, *m_services.pause,
+    m_signInDialog = std::make_unique<SignInDialog>(
+        m_programFolder, SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
                                           *m_services.opacity, *m_services.messages});
-    connect(m_dialog.get(), &Dialog::administratorSignedIn, this,
+    connect(m_signInDialog.get(), &SignInDialog::administratorSignedIn, this,
             &ProgramFlow::onAdministratorSignedIn);
-    connect(m_dialog.get(), &Dialog::pupilSignedIn, this, &ProgramFlow::onPupilSignedIn);
-    connect(m_dialog.get(), &Dialog::cancelled, this, &ProgramFlow::onCancelled);
-    connect(m_dialog.get(), &Dialog::quitRequested, this, &ProgramFlow::finished);
-    connect(m_dialog.get(), &Dialog::helpRequested, this, &ProgramFlow::showHelp);
-    m_dialog->show();
+    connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this, &ProgramFlow::onPupilSignedIn);
+    connect(m_signInDialog.get(), &SignInDialog::cancelled, this, &ProgramFlow::onCancelled);
+    connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, &ProgramFlow::finished);
+    connect(m_signInDialog.get(), &SignInDialog::helpRequested, this, &ProgramFlow::showHelp);
+    m_signInDialog->show();
 }
 
 void ProgramFlow::showHelp(int helpNumber) {
     // The help window needs no owner here, so asking from the sign-in dialog does
     // not load the main window (which would decode the data file for nothing).
-    ::showHelp(*m_services.help, m_programFolder, helpNumber, m_form1.get());
+    ::showHelp(*m_services.help, m_programFolder, helpNumber, m_testWindow.get());
 }
 
 void ProgramFlow::onAdministratorSignedIn() {
     showSplash();
     // Loaded now, while the splash is up, so the first task is ready when it shows.
-    Form1& form1 = mainWindowTouched();
-    form1.formLoad();
-    form1.showAdminButtons();
-    form1.setUsr(kAdministrator);
+    TestWindow& testWindow = mainWindowTouched();
+    testWindow.formLoad();
+    testWindow.showAdminButtons();
+    testWindow.setUsr(kAdministrator);
     m_usr = kAdministrator;
 }
 
@@ -94,67 +94,67 @@ void ProgramFlow::onCancelled() {
 
 void ProgramFlow::showSplash() {
     // Owned by the dialog so it never outlives the program; it deletes itself on close.
-    auto* splash = new Form2(*m_services.opacity, m_dialog.get());
+    auto* splash = new SplashWindow(*m_services.opacity, m_signInDialog.get());
     splash->setAttribute(Qt::WA_DeleteOnClose);
-    connect(splash, &Form2::finished, this, &ProgramFlow::showMainWindow);
+    connect(splash, &SplashWindow::finished, this, &ProgramFlow::showMainWindow);
     m_splash = splash;
     splash->show();
 }
 
 void ProgramFlow::showMainWindow() {
-    Form1& form1 = mainWindowTouched();
-    form1.formLoad();
+    TestWindow& testWindow = mainWindowTouched();
+    testWindow.formLoad();
     // Without a window manager "full screen" is only a request: cover the screen ourselves.
-    if (const QScreen* screen = form1.screen()) form1.setGeometry(screen->geometry());
-    form1.showFullScreen();
-    form1.activateWindow();
+    if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());
+    testWindow.showFullScreen();
+    testWindow.activateWindow();
 }
 
-Form1& ProgramFlow::mainWindowTouched() {
-    if (!m_form1) {
-        m_form1 = std::make_unique<Form1>(
+TestWindow& ProgramFlow::mainWindowTouched() {
+    if (!m_testWindow) {
+        m_testWindow = std::make_unique<TestWindow>(
             m_programFolder,
-            Form1::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
+            TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                             *m_services.random, *m_services.pause, *m_services.help,
                             *m_services.opacity});
-        m_form1->setUsr(m_usr);
-        m_form1->setMessageShower([this](const Form1::Message& m) {
-            m_services.messages->show(m_form1.get(), m.icon, m.title, m.text, QMessageBox::Ok);
+        m_testWindow->setUsr(m_usr);
+        m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
+            m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
         });
-        connect(m_form1.get(), &Form1::parametersRequested, this,
+        connect(m_testWindow.get(), &TestWindow::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);
-        connect(m_form1.get(), &Form1::resultsRequested, this, &ProgramFlow::openResultsViewer);
-        connect(m_form1.get(), &Form1::helpRequested, this, &ProgramFlow::showHelp);
-        connect(m_form1.get(), &Form1::exitRequested, this, &ProgramFlow::finished);
+        connect(m_testWindow.get(), &TestWindow::resultsRequested, this, &ProgramFlow::openResultsViewer);
+        connect(m_testWindow.get(), &TestWindow::helpRequested, this, &ProgramFlow::showHelp);
+        connect(m_testWindow.get(), &TestWindow::exitRequested, this, &ProgramFlow::finished);
     }
-    return *m_form1;
+    return *m_testWindow;
 }
 
 void ProgramFlow::openSelectionWindow() {
-    if (m_form3) {
-        m_form3->show();
-        m_form3->raise();
-        m_form3->activateWindow();
+    if (m_selectionWindow) {
+        m_selectionWindow->show();
+        m_selectionWindow->raise();
+        m_selectionWindow->activateWindow();
         return;
     }
-    auto* form3 =
-        new Form3(m_programFolder, *m_services.catalogue, *m_services.store, m_form1.get());
-    form3->setAttribute(Qt::WA_DeleteOnClose);
-    m_form3 = form3;
-    form3->show();
+    auto* selectionWindow =
+        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store, m_testWindow.get());
+    selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_selectionWindow = selectionWindow;
+    selectionWindow->show();
 }
 
 void ProgramFlow::openResultsViewer() {
-    if (m_dialog1) {
-        m_dialog1->raise();
-        m_dialog1->activateWindow();
+    if (m_resultsViewer) {
+        m_resultsViewer->raise();
+        m_resultsViewer->activateWindow();
         return;
     }
     // A child of the main window, which it hides while it is open; it deletes
     // itself when closed, also when start() is refused.
-    auto* viewer = new Dialog1(m_form1.get(), m_form1.get());
+    auto* viewer = new ResultsViewer(m_testWindow.get(), m_testWindow.get());
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setStartFolder(m_programFolder);
-    m_dialog1 = viewer;
+    m_resultsViewer = viewer;
     viewer->start();
 }

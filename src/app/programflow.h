@@ -5,12 +5,12 @@
 #include <QString>
 #include <memory>
 
-class Dialog;
-class Dialog1;
+class SignInDialog;
+class ResultsViewer;
 class ElementCatalogue;
-class Form1;
-class Form2;
-class Form3;
+class TestWindow;
+class SplashWindow;
+class SelectionWindow;
 class HelpViewer;
 class KeyboardLayouts;
 class MessageBoxes;
@@ -61,11 +61,11 @@ public:
     // The user mode the main window gets, or has: 1 administrator, 2 pupil.
     int usr() const;
 
-    Dialog* dialog() const { return m_dialog.get(); }
-    Form2* splash() const;
-    Form1* mainWindow() const { return m_form1.get(); }
-    Form3* selectionWindow() const;
-    Dialog1* resultsViewer() const;
+    SignInDialog* signInDialog() const { return m_signInDialog.get(); }
+    SplashWindow* splash() const;
+    TestWindow* mainWindow() const { return m_testWindow.get(); }
+    SelectionWindow* selectionWindow() const;
+    ResultsViewer* resultsViewer() const;
 
 signals:
     // The program is to end now (the main window's unload has run where due).
@@ -77,7 +77,7 @@ private:
     void onCancelled();
     void showSplash();
     void showMainWindow();
-    Form1& mainWindowTouched();
+    TestWindow& mainWindowTouched();
     void openSelectionWindow();
     void openResultsViewer();
 
@@ -86,9 +86,9 @@ private:
     int m_usr = 2;
 
     // Declared after the services so that the windows go first.
-    std::unique_ptr<Form1> m_form1;
-    std::unique_ptr<Dialog> m_dialog;
-    QPointer<Form2> m_splash;
-    QPointer<Form3> m_form3;
-    QPointer<Dialog1> m_dialog1;
+    std::unique_ptr<TestWindow> m_testWindow;
+    std::unique_ptr<SignInDialog> m_signInDialog;
+    QPointer<SplashWindow> m_splash;
+    QPointer<SelectionWindow> m_selectionWindow;
+    QPointer<ResultsViewer> m_resultsViewer;
 };

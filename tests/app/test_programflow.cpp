@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "catalogue.h"
-#include "dialog.h"
-#include "dialog1.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
+#include "signindialog.h"
+#include "resultsviewer.h"
+#include "testwindow.h"
+#include "splashwindow.h"
+#include "selectionwindow.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "messageboxes.h"
@@ -85,7 +85,7 @@ struct Run {
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     void signIn(const QString& cls, const QString& surname, const QString& first) {
-        Dialog* d = flow->dialog();
+        SignInDialog* d = flow->signInDialog();
         d->Text1()->setText(cls);
         d->Text2()->setText(surname);
         d->Text3()->setText(first);
@@ -94,7 +94,7 @@ struct Run {
 
     // Runs the splash to its end without waiting for its timer.
     void finishSplash() {
-        QPointer<Form2> splash = flow->splash();
+        QPointer<SplashWindow> splash = flow->splash();
         QVERIFY(splash);
         splash->timer2().stop();
         for (int tick = 0; tick < 156 && splash && splash->isVisible(); ++tick)
@@ -134,8 +134,8 @@ void TestProgramFlow::initTestCase() {
 
 void TestProgramFlow::startShowsOnlyTheSignInDialog() {
     Run run;
-    QVERIFY(run.flow->dialog());
-    QVERIFY(run.flow->dialog()->isVisible());
+    QVERIFY(run.flow->signInDialog());
+    QVERIFY(run.flow->signInDialog()->isVisible());
     QVERIFY2(!run.flow->mainWindow(), "the main window is made only when first needed");
     QVERIFY(!run.flow->splash());
     QCOMPARE(run.flow->usr(), 2);
@@ -148,19 +148,19 @@ void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow() {
     const ReadResult read = readResultsText(run.path(QStringLiteral("Results.sum")));
     QVERIFY(read.ok);
     QVERIFY(read.text.contains(QStringLiteral("Клас: 7-А\r")));
-    QVERIFY(!run.flow->dialog()->isVisible());
+    QVERIFY(!run.flow->signInDialog()->isVisible());
     QVERIFY(run.flow->splash() && run.flow->splash()->isVisible());
     QVERIFY2(!run.flow->mainWindow() || !run.flow->mainWindow()->isLoaded(),
              "a pupil's main window loads when the splash shows it");
 
     run.finishSplash();
 
-    Form1* form1 = run.flow->mainWindow();
-    QVERIFY(form1);
-    QVERIFY(form1->isLoaded());
-    QVERIFY(form1->isVisible());
-    QVERIFY(form1->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QCOMPARE(form1->usr(), 2);
+    TestWindow* testWindow = run.flow->mainWindow();
+    QVERIFY(testWindow);
+    QVERIFY(testWindow->isLoaded());
+    QVERIFY(testWindow->isVisible());
+    QVERIFY(testWindow->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(testWindow->usr(), 2);
     QVERIFY2(!run.flow->splash(), "the splash is gone once the main window shows");
     QVERIFY(QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 0);
@@ -170,17 +170,17 @@ void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash() {
     Run run;
     run.signIn(QStringLiteral("7391"), QString(), QString());
 
-    Form1* form1 = run.flow->mainWindow();
-    QVERIFY(form1);
+    TestWindow* testWindow = run.flow->mainWindow();
+    QVERIFY(testWindow);
     QVERIFY(run.flow->splash() && run.flow->splash()->isVisible());
-    QVERIFY2(form1->isLoaded(), "loaded while the splash is on screen");
-    QVERIFY(!form1->isVisible());
-    QCOMPARE(form1->usr(), 1);
+    QVERIFY2(testWindow->isLoaded(), "loaded while the splash is on screen");
+    QVERIFY(!testWindow->isVisible());
+    QCOMPARE(testWindow->usr(), 1);
     QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
 
     run.finishSplash();
-    QVERIFY(form1->isVisible());
-    QCOMPARE(form1->usr(), 1);
+    QVERIFY(testWindow->isVisible());
+    QCOMPARE(testWindow->usr(), 1);
 }
 
 void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
@@ -190,7 +190,7 @@ void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.write("left by an earlier run\r\n");
     }
-    QTest::mouseClick(run.flow->dialog()->CancelButton(), Qt::LeftButton);
+    QTest::mouseClick(run.flow->signInDialog()->CancelButton(), Qt::LeftButton);
 
     QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 1);
@@ -212,8 +212,8 @@ void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce() {
 
 void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow() {
     Run run;
-    run.flow->dialog()->Text1()->setText(QStringLiteral("7391"));
-    QTest::mouseClick(run.flow->dialog()->Command1(), Qt::LeftButton);
+    run.flow->signInDialog()->Text1()->setText(QStringLiteral("7391"));
+    QTest::mouseClick(run.flow->signInDialog()->Command1(), Qt::LeftButton);
 
     QCOMPARE(run.help->opened, QStringList{run.path(QStringLiteral("Chemarin.chm"))});
     QVERIFY(!run.flow->mainWindow());
@@ -230,32 +230,32 @@ void TestProgramFlow::mainWindowRequests() {
     ViewerDialogs::install(viewerDialogs);
     run.signIn(QStringLiteral("7391"), QString(), QString());
     run.finishSplash();
-    Form1* form1 = run.flow->mainWindow();
-    QVERIFY(form1);
+    TestWindow* testWindow = run.flow->mainWindow();
+    QVERIFY(testWindow);
 
-    emit form1->parametersRequested();
-    QPointer<Form3> first = run.flow->selectionWindow();
+    emit testWindow->parametersRequested();
+    QPointer<SelectionWindow> first = run.flow->selectionWindow();
     QVERIFY(first && first->isVisible());
-    emit form1->parametersRequested();
+    emit testWindow->parametersRequested();
     QCOMPARE(run.flow->selectionWindow(), first.data());  // one at a time
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(!first, "closing deletes the selection window");
-    emit form1->parametersRequested();
+    emit testWindow->parametersRequested();
     QVERIFY(run.flow->selectionWindow());
 
-    emit form1->resultsRequested();
+    emit testWindow->resultsRequested();
     QCOMPARE(viewerDialogs->asked, 1);
     // The file dialog opens where the program keeps "Results.sum".
     QCOMPARE(viewerDialogs->startFolders, QStringList{run.dir.path()});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(!run.flow->resultsViewer(), "a cancelled viewer closes and goes away");
 
-    emit form1->helpRequested(2);
+    emit testWindow->helpRequested(2);
     QCOMPARE(run.help->opened.last(), run.path(QStringLiteral("puple.chm")));
 
     QCOMPARE(run.finished->size(), 0);
-    emit form1->exitRequested();
+    emit testWindow->exitRequested();
     QCOMPARE(run.finished->size(), 1);
     ViewerDialogs::install(nullptr);
 }

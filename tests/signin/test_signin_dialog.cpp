@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "adminname.h"
-#include "dialog.h"
+#include "signindialog.h"
 #include "helpviewer.h"
 #include "messageboxes.h"
 #include "opacity.h"
@@ -25,8 +25,8 @@ namespace {
 struct SignIn {
     explicit SignIn(const QString& folder, MemorySettingsStore& sharedStore)
         : store(sharedStore),
-          dialog(std::make_unique<Dialog>(
-              folder, Dialog::Services{store, help, pause, opacity, messages})) {
+          dialog(std::make_unique<SignInDialog>(
+              folder, SignInDialog::Services{store, help, pause, opacity, messages})) {
         dialog->show();
     }
 
@@ -41,7 +41,7 @@ struct SignIn {
     FakePause pause;
     QtWindowOpacity opacity;
     FakeMessageBoxes messages;
-    std::unique_ptr<Dialog> dialog;
+    std::unique_ptr<SignInDialog> dialog;
 };
 
 QString resultsText(const QString& folder) {
@@ -76,7 +76,7 @@ void TestSignInDialog::loadPreparesWindowAndDefaultName() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    Dialog& d = *run.dialog;
+    SignInDialog& d = *run.dialog;
 
     QCOMPARE(d.windowTitle(), QStringLiteral("Зареєструйтесь"));
     QCOMPARE(d.size(), QSize(402, 213));
@@ -103,7 +103,7 @@ void TestSignInDialog::existingNameIsKept() {
     QVERIFY(AdminName::store(store, QStringLiteral("Вчитель")));
     SignIn run(dir.path(), store);
     run.type(QStringLiteral("7391"), QString(), QString());
-    QSignalSpy admin(run.dialog.get(), &Dialog::administratorSignedIn);
+    QSignalSpy admin(run.dialog.get(), &SignInDialog::administratorSignedIn);
     run.dialog->OKButton_Click();
     QCOMPARE(admin.size(), 0);
     QCOMPARE(run.messages.shown.size(), 1);  // a class "7391" without names is incomplete
@@ -170,9 +170,9 @@ void TestSignInDialog::confirm() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    QSignalSpy admin(run.dialog.get(), &Dialog::administratorSignedIn);
-    QSignalSpy pupil(run.dialog.get(), &Dialog::pupilSignedIn);
-    QSignalSpy quit(run.dialog.get(), &Dialog::quitRequested);
+    QSignalSpy admin(run.dialog.get(), &SignInDialog::administratorSignedIn);
+    QSignalSpy pupil(run.dialog.get(), &SignInDialog::pupilSignedIn);
+    QSignalSpy quit(run.dialog.get(), &SignInDialog::quitRequested);
     run.messages.nextAnswers << QMessageBox::Retry;
     run.type(cls, surname, first);
 
@@ -220,8 +220,8 @@ void TestSignInDialog::incompleteDataAnswer() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    QSignalSpy quit(run.dialog.get(), &Dialog::quitRequested);
-    QSignalSpy cancelled(run.dialog.get(), &Dialog::cancelled);
+    QSignalSpy quit(run.dialog.get(), &SignInDialog::quitRequested);
+    QSignalSpy cancelled(run.dialog.get(), &SignInDialog::cancelled);
     run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QString());
     run.messages.nextAnswers << answer;
 
@@ -288,7 +288,7 @@ void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Results.sum")));
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    QSignalSpy pupil(run.dialog.get(), &Dialog::pupilSignedIn);
+    QSignalSpy pupil(run.dialog.get(), &SignInDialog::pupilSignedIn);
     run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
 
     run.dialog->OKButton_Click();
@@ -324,8 +324,8 @@ void TestSignInDialog::f1OpensMainHelp() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    Dialog& d = *run.dialog;
-    QSignalSpy help(&d, &Dialog::helpRequested);
+    SignInDialog& d = *run.dialog;
+    QSignalSpy help(&d, &SignInDialog::helpRequested);
     d.Text1()->setText(typed);
 
     if (where == QLatin1String("Command1")) {
@@ -349,9 +349,9 @@ void TestSignInDialog::enterConfirmsEscapeCancels() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    Dialog& d = *run.dialog;
-    QSignalSpy pupil(&d, &Dialog::pupilSignedIn);
-    QSignalSpy cancelled(&d, &Dialog::cancelled);
+    SignInDialog& d = *run.dialog;
+    QSignalSpy pupil(&d, &SignInDialog::pupilSignedIn);
+    QSignalSpy cancelled(&d, &SignInDialog::cancelled);
 
     QTest::keyClick(d.Text3(), Qt::Key_Escape);
     QCOMPARE(cancelled.size(), 1);
@@ -367,8 +367,8 @@ void TestSignInDialog::titleBarCloseDoesNothing() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    QSignalSpy cancelled(run.dialog.get(), &Dialog::cancelled);
-    QSignalSpy quit(run.dialog.get(), &Dialog::quitRequested);
+    QSignalSpy cancelled(run.dialog.get(), &SignInDialog::cancelled);
+    QSignalSpy quit(run.dialog.get(), &SignInDialog::quitRequested);
 
     QVERIFY(!run.dialog->close());
     QCloseEvent fromWindowManager;
@@ -400,10 +400,10 @@ void TestSignInDialog::clicksQueuedDuringSignInAreIgnored() {
     QTemporaryDir dir;
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
-    Dialog& d = *run.dialog;
-    QSignalSpy admin(&d, &Dialog::administratorSignedIn);
-    QSignalSpy pupil(&d, &Dialog::pupilSignedIn);
-    QSignalSpy cancelled(&d, &Dialog::cancelled);
+    SignInDialog& d = *run.dialog;
+    QSignalSpy admin(&d, &SignInDialog::administratorSignedIn);
+    QSignalSpy pupil(&d, &SignInDialog::pupilSignedIn);
+    QSignalSpy cancelled(&d, &SignInDialog::cancelled);
     run.type(cls, QStringLiteral("Петренко"), QStringLiteral("Іван"));
 
     // A double or triple click: the first click signs in; the others wait out the

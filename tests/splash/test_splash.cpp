@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "form2.h"
+#include "splashwindow.h"
 #include "opacity.h"
 #include "splashfade.h"
 
@@ -86,9 +86,9 @@ void TestSplash::fadeWholeRunPaintsEveryLevelOnceEachWay() {
 
 void TestSplash::splashStepsToTheEndAndHandsOver() {
     RecordingOpacity opacity;
-    Form2 splash(opacity);
+    SplashWindow splash(opacity);
     splash.timer2().stop();
-    QSignalSpy finished(&splash, &Form2::finished);
+    QSignalSpy finished(&splash, &SplashWindow::finished);
     splash.show();
 
     QVERIFY(QApplication::overrideCursor());
@@ -103,7 +103,7 @@ void TestSplash::splashStepsToTheEndAndHandsOver() {
     QVERIFY(QApplication::overrideCursor());
 
     bool visibleWhenFinished = true;
-    connect(&splash, &Form2::finished, this, [&] { visibleWhenFinished = splash.isVisible(); });
+    connect(&splash, &SplashWindow::finished, this, [&] { visibleWhenFinished = splash.isVisible(); });
     splash.Timer2_Timer();
     QCOMPARE(finished.size(), 1);
     QVERIFY2(!visibleWhenFinished, "the splash hides before the main window is shown");
@@ -122,7 +122,7 @@ void TestSplash::splashStepsToTheEndAndHandsOver() {
 
 void TestSplash::splashIsShapedToItsTextAndCentred() {
     RecordingOpacity opacity;
-    Form2 splash(opacity);
+    SplashWindow splash(opacity);
     splash.timer2().stop();
     splash.show();
     splash.Timer2_Timer();
@@ -157,7 +157,7 @@ void TestSplash::splashIsShapedToItsTextAndCentred() {
 
 void TestSplash::gradientRunsFromBlueToGreen() {
     RecordingOpacity opacity;
-    Form2 splash(opacity);
+    SplashWindow splash(opacity);
     splash.timer2().stop();
     splash.show();
     const QImage& image = splash.gradientImage();
@@ -172,7 +172,7 @@ void TestSplash::gradientRunsFromBlueToGreen() {
 void TestSplash::closingEarlyRestoresTheCursor() {
     RecordingOpacity opacity;
     {
-        Form2 splash(opacity);
+        SplashWindow splash(opacity);
         splash.show();
         QVERIFY(QApplication::overrideCursor());
         splash.close();
@@ -180,7 +180,7 @@ void TestSplash::closingEarlyRestoresTheCursor() {
         QVERIFY(!splash.timer2().isActive());
     }
     {
-        Form2 splash(opacity);
+        SplashWindow splash(opacity);
         QVERIFY(QApplication::overrideCursor());
     }
     QVERIFY2(!QApplication::overrideCursor(), "destroyed without a close");

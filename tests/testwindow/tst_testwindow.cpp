@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "form1harness.h"
+#include "testwindowharness.h"
 #include "picturebutton.h"
 #include "results.h"
 #include "tablegeometry.h"
@@ -19,14 +19,14 @@ const QString kEn = QStringLiteral("00000409");
 // Selection listed as H, He, Na, C (keys sort by code point: "0", "1", "10", "5").
 const QStringList kFourElements{"0", "1", "10", "5"};
 
-double tableTextWidth(const Form1& form, const QString& text) {
+double tableTextWidth(const TestWindow& form, const QString& text) {
     static const QImage device(1, 1, QImage::Format_RGB32);
     return QFontMetricsF(form.tableFont(), &device).horizontalAdvance(text);
 }
 
-TableGeometry::Column columnOf(const Form1& form, int k, const QString& shown,
+TableGeometry::Column columnOf(const TestWindow& form, int k, const QString& shown,
                                const QString& expected) {
-    return TableGeometry::column(k, const_cast<Form1&>(form).engine().state().columnTexts, shown,
+    return TableGeometry::column(k, const_cast<TestWindow&>(form).engine().state().columnTexts, shown,
                                  expected, form.tableLeftEdge(),
                                  [&](const QString& t) { return tableTextWidth(form, t); });
 }
@@ -51,7 +51,7 @@ double inkHeight(const QImage& image, double x0, double x1, double y0, double y1
 
 }  // namespace
 
-class TstForm1 : public QObject {
+class TstTestWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -87,8 +87,8 @@ private slots:
     void questionMarkIsCentredOnce();
 };
 
-void TstForm1::wholeTestFillsTheTableAndWritesTheFinalRecord() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 4},
+void TstTestWindow::wholeTestFillsTheTableAndWritesTheFinalRecord() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 4},
                                    {TaskKind::AskSymbol, 1},
                                    {TaskKind::AskPronunciation, 3},
                                    {TaskKind::AskName, 2}});
@@ -173,7 +173,7 @@ void TstForm1::wholeTestFillsTheTableAndWritesTheFinalRecord() {
     QCOMPARE(readResultsText(h.path("Results.sum")).text.count(QStringLiteral("Оцінка: ")), 1);
 }
 
-void TstForm1::typingByCharacter_data() {
+void TstTestWindow::typingByCharacter_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
@@ -200,11 +200,11 @@ void TstForm1::typingByCharacter_data() {
                                                                   << "Na";
 }
 
-void TstForm1::typingByCharacter() {
+void TstTestWindow::typingByCharacter() {
     QFETCH(int, kind);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    Form1Harness h(kFourElements, {{TaskKind(kind), 1}});
+    TestWindowHarness h(kFourElements, {{TaskKind(kind), 1}});
     h.start();
     h.type(typed);
     QCOMPARE(h.answer(), expected);
@@ -212,7 +212,7 @@ void TstForm1::typingByCharacter() {
     QCOMPARE(h.child<QLabel>("Label2_0")->text(), expected);
 }
 
-void TstForm1::typingByScanCode_data() {
+void TstTestWindow::typingByScanCode_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
@@ -236,21 +236,21 @@ void TstForm1::typingByScanCode_data() {
         << name << int(Qt::Key_Backslash) << "\\" << 0 << 51 << "";
 }
 
-void TstForm1::typingByScanCode() {
+void TstTestWindow::typingByScanCode() {
     QFETCH(int, kind);
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(int, modifiers);
     QFETCH(int, scanCode);
     QFETCH(QString, expected);
-    Form1Harness h(kFourElements, {{TaskKind(kind), 1}});
+    TestWindowHarness h(kFourElements, {{TaskKind(kind), 1}});
     h.start();
     h.key(Qt::Key(key), text, Qt::KeyboardModifiers(modifiers), quint32(scanCode));
     QCOMPARE(h.answer(), expected);
 }
 
-void TstForm1::answerIsCentred() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::answerIsCentred() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start(1000, 800);
     h.type("Гідроген");
     auto* front = h.child<QLabel>("Label2_1");
@@ -262,7 +262,7 @@ void TstForm1::answerIsCentred() {
 
 // Scripts: 1/2/5 = Picture1/Picture2/Picture5; m = mouse move over it, d/u =
 // left button down/up, r = right button down and up; F = mouse move over the window.
-void TstForm1::buttonLooks_data() {
+void TstTestWindow::buttonLooks_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QColor>("background");  // a colour or invalid = the Next button's rest
@@ -300,13 +300,13 @@ void TstForm1::buttonLooks_data() {
                                                << "Picture2" << QColor() << false;
 }
 
-void TstForm1::buttonLooks() {
+void TstTestWindow::buttonLooks() {
     QFETCH(QString, script);
     QFETCH(QString, button);
     QFETCH(QColor, background);
     QFETCH(bool, sunken);
     // Nine tasks, so that a Next click on the way does not end the test.
-    Form1Harness h({"0", "1", "2", "3", "4", "5", "6", "7", "8"}, {});
+    TestWindowHarness h({"0", "1", "2", "3", "4", "5", "6", "7", "8"}, {});
     h.start();
     const QMap<QChar, PictureButton*> buttons{{'1', h.child<PictureButton>("Picture1")},
                                               {'2', h.child<PictureButton>("Picture2")},
@@ -344,8 +344,8 @@ void TstForm1::buttonLooks() {
     QCOMPARE(b->isSunken(), sunken);
 }
 
-void TstForm1::enterDrivesTheNextButtonLooks() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
+void TstTestWindow::enterDrivesTheNextButtonLooks() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
     h.start();
     auto* next = h.child<PictureButton>("Picture2");
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
@@ -367,8 +367,8 @@ void TstForm1::enterDrivesTheNextButtonLooks() {
     QCOMPARE(h.form->engine().state().taskNo, 3);
 }
 
-void TstForm1::gradientAndShadows() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::gradientAndShadows() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start(1200, 1000);  // H = 15000 twips: a band starts at exactly H / 2
     const QImage& s = h.form->surface();
     QCOMPARE(logicalPixel(s, 300, 0), QColor(0, 100, 255));
@@ -389,8 +389,8 @@ void TstForm1::gradientAndShadows() {
     }
 }
 
-void TstForm1::layoutPlacesControls() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::layoutPlacesControls() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->setScreenWidthOverride(1024);
     h.start(1024, 768);
     const QWidget* exit = h.child<QWidget>("Picture1");
@@ -421,8 +421,8 @@ void TstForm1::layoutPlacesControls() {
     QCOMPARE(s.size(), (QSizeF(1024, 768) * h.form->devicePixelRatioF()).toSize());
 }
 
-void TstForm1::answerLineStaysInViewOnASmallScreen() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::answerLineStaysInViewOnASmallScreen() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->setScreenWidthOverride(960);  // 1920 x 1080 at 200 %, a little lower still
     h.start(960, 500);
     const QWidget* table = h.child<QWidget>("Picture4");
@@ -443,7 +443,7 @@ void TstForm1::answerLineStaysInViewOnASmallScreen() {
     QVERIFY2(changed > 0, "the typed answer is hidden under the table");
 }
 
-void TstForm1::gradeBar_data() {
+void TstTestWindow::gradeBar_data() {
     QTest::addColumn<double>("raw");
     QTest::addColumn<double>("fraction");
     QTest::newRow("no right answer: no bar") << 0.0 << 0.0;
@@ -451,10 +451,10 @@ void TstForm1::gradeBar_data() {
     QTest::newRow("all right: the whole width") << 12.0 << 1.0;
 }
 
-void TstForm1::gradeBar() {
+void TstTestWindow::gradeBar() {
     QFETCH(double, raw);
     QFETCH(double, fraction);
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start();
     h.form->showGrade(Grade{raw, 1});
     const Canvas* p = h.child<Canvas>("Picture3");
@@ -464,8 +464,8 @@ void TstForm1::gradeBar() {
     if (end + 2 < p->width()) QCOMPARE(p->pixelAt(end + 2, row), QColor(255, 255, 0));
 }
 
-void TstForm1::scrollingShowsTheTableShifted() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1},
+void TstTestWindow::scrollingShowsTheTableShifted() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1},
                                    {TaskKind::AskName, 2},
                                    {TaskKind::AskName, 3},
                                    {TaskKind::AskName, 4}});
@@ -491,14 +491,14 @@ void TstForm1::scrollingShowsTheTableShifted() {
                  logicalPixel(atZero, x, 2.5 * rowUnit + 4));
 }
 
-void TstForm1::newColumnsAdvanceTheScrollBar() {
+void TstTestWindow::newColumnsAdvanceTheScrollBar() {
     QList<ScriptedTask> tasks;
     QStringList keys;
     for (int i = 0; i < 30; ++i) {
         keys << QString::number(i);
         tasks << ScriptedTask{TaskKind::AskName, i + 1};
     }
-    Form1Harness h(keys, tasks);
+    TestWindowHarness h(keys, tasks);
     h.start();
     auto* bar = h.child<QScrollBar>("FlatScrollBar1");
     int advanced = 0;
@@ -516,8 +516,8 @@ void TstForm1::newColumnsAdvanceTheScrollBar() {
     QVERIFY(advanced > 0);
 }
 
-void TstForm1::scrollRangeCoversAWideCanvas() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::scrollRangeCoversAWideCanvas() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->setScreenWidthOverride(7680);  // a big table font: the canvas is very wide
     h.start();
     auto* bar = h.child<QScrollBar>("FlatScrollBar1");
@@ -528,8 +528,8 @@ void TstForm1::scrollRangeCoversAWideCanvas() {
     QCOMPARE(h.child<QWidget>("Picture4")->width(), 1280);  // the widget stays the window's width
 }
 
-void TstForm1::sizeChangeKeepsAnsweredColumns() {
-    Form1Harness h(kFourElements,
+void TstTestWindow::sizeChangeKeepsAnsweredColumns() {
+    TestWindowHarness h(kFourElements,
                    {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}, {TaskKind::AskName, 3}});
     h.start();
     h.key(Qt::Key_Return, "\r");
@@ -546,8 +546,8 @@ void TstForm1::sizeChangeKeepsAnsweredColumns() {
                       4 * h.form->rowUnit()) > 0);
 }
 
-void TstForm1::fadeInSteps() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::fadeInSteps() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->formLoad();
     QCOMPARE(h.opacity.levels, QList<int>{0});
     QVERIFY(h.form->fadeRunning());
@@ -562,18 +562,18 @@ void TstForm1::fadeInSteps() {
     QCOMPARE(h.opacity.levels.size(), 24);
 }
 
-void TstForm1::helpKey_data() {
+void TstTestWindow::helpKey_data() {
     QTest::addColumn<int>("usr");
     QTest::newRow("administrator gets help file 1") << 1;
     QTest::newRow("pupil gets help file 2") << 2;
 }
 
-void TstForm1::helpKey() {
+void TstTestWindow::helpKey() {
     QFETCH(int, usr);
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.form->setUsr(usr);
     h.start();
-    QSignalSpy help(h.form.get(), &Form1::helpRequested);
+    QSignalSpy help(h.form.get(), &TestWindow::helpRequested);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(h.form.get(), &press);
     QVERIFY(h.child<PictureButton>("Picture5")->isSunken());
@@ -585,20 +585,20 @@ void TstForm1::helpKey() {
     QVERIFY(!h.child<PictureButton>("Picture5")->isSunken());
 }
 
-void TstForm1::exitUnloads_data() {
+void TstTestWindow::exitUnloads_data() {
     QTest::addColumn<bool>("byKeyboard");
     QTest::newRow("Alt+F4") << true;
     QTest::newRow("exit button click") << false;
 }
 
-void TstForm1::exitUnloads() {
+void TstTestWindow::exitUnloads() {
     QFETCH(bool, byKeyboard);
-    Form1Harness h(kFourElements, {{TaskKind::AskSymbol, 1}});
+    TestWindowHarness h(kFourElements, {{TaskKind::AskSymbol, 1}});
     h.layouts.setActiveByHand(kUk);  // the layout active before the window loaded
     h.start();
     QCOMPARE(h.layouts.activeLayoutName(), kEn);
     QVERIFY(QFile::exists(h.path("DATA~")));
-    QSignalSpy exit(h.form.get(), &Form1::exitRequested);
+    QSignalSpy exit(h.form.get(), &TestWindow::exitRequested);
     if (byKeyboard)
         h.key(Qt::Key_F4, {}, Qt::AltModifier);
     else
@@ -611,8 +611,8 @@ void TstForm1::exitUnloads() {
     QCOMPARE(h.form->cursor().shape(), Qt::ArrowCursor);
 }
 
-void TstForm1::unloadWithoutLoadIsHarmless() {
-    Form1Harness h(kFourElements, {});
+void TstTestWindow::unloadWithoutLoadIsHarmless() {
+    TestWindowHarness h(kFourElements, {});
     QFile leftover(h.path("DATA~"));
     QVERIFY(leftover.open(QIODevice::WriteOnly));
     leftover.close();
@@ -622,19 +622,19 @@ void TstForm1::unloadWithoutLoadIsHarmless() {
     QCOMPARE(h.help.closeAllCalls, 1);
 }
 
-void TstForm1::loadProblemIsTold_data() {
+void TstTestWindow::loadProblemIsTold_data() {
     QTest::addColumn<QString>("dataFile");
     QTest::addColumn<QString>("why");
     QTest::newRow("missing") << QString() << QStringLiteral("файл не знайдено");
     QTest::newRow("empty")
-        << QDir(qEnvironmentVariable("CHEMARIN_TEST_DATA")).filePath("mainwindow/DATA-empty.elm")
+        << QDir(qEnvironmentVariable("CHEMARIN_TEST_DATA")).filePath("testwindow/DATA-empty.elm")
         << QStringLiteral("файл порожній");
 }
 
-void TstForm1::loadProblemIsTold() {
+void TstTestWindow::loadProblemIsTold() {
     QFETCH(QString, dataFile);
     QFETCH(QString, why);
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}}, dataFile);
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}}, dataFile);
     h.form->formLoad();
     QCOMPARE(h.messages.size(), 1);
     QCOMPARE(h.messages[0].title, QStringLiteral("Елементи"));
@@ -644,8 +644,8 @@ void TstForm1::loadProblemIsTold() {
     QCOMPARE(h.messages.size(), 1);
 }
 
-void TstForm1::recordFailureIsTold() {
-    Form1Harness h({"0"}, {{TaskKind::AskName, 1}});
+void TstTestWindow::recordFailureIsTold() {
+    TestWindowHarness h({"0"}, {{TaskKind::AskName, 1}});
     QVERIFY(QDir(h.dir.path()).mkdir("Results.sum"));  // cannot be written as a file
     h.start();
     h.key(Qt::Key_Return, "\r");
@@ -657,8 +657,8 @@ void TstForm1::recordFailureIsTold() {
     QVERIFY(h.messages[1].text.contains(QStringLiteral("не вдалося записати")));
 }
 
-void TstForm1::adminButtons() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::adminButtons() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start();
     auto* parameters = h.child<QPushButton>("Command1");
     auto* results = h.child<QPushButton>("Command2");
@@ -668,8 +668,8 @@ void TstForm1::adminButtons() {
     QVERIFY(parameters->isVisible());
     QCOMPARE(parameters->text(), QStringLiteral("Параметри"));
     QCOMPARE(results->text(), QStringLiteral("Переглянути результати"));
-    QSignalSpy parametersSpy(h.form.get(), &Form1::parametersRequested);
-    QSignalSpy resultsSpy(h.form.get(), &Form1::resultsRequested);
+    QSignalSpy parametersSpy(h.form.get(), &TestWindow::parametersRequested);
+    QSignalSpy resultsSpy(h.form.get(), &TestWindow::resultsRequested);
     QTest::mouseClick(parameters, Qt::LeftButton);
     QTest::mouseClick(results, Qt::LeftButton);
     QCOMPARE(parametersSpy.size(), 1);
@@ -679,8 +679,8 @@ void TstForm1::adminButtons() {
     QCOMPARE(h.answer(), QStringLiteral("Фи"));
 }
 
-void TstForm1::questionMarkIsCentredOnce() {
-    Form1Harness h(kFourElements, {{TaskKind::AskName, 1}});
+void TstTestWindow::questionMarkIsCentredOnce() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start();
     auto* help = h.child<PictureButton>("Picture5");
     for (int i = 0; i < 3; ++i) h.form->formMouseMove();
@@ -705,5 +705,5 @@ void TstForm1::questionMarkIsCentredOnce() {
     QCOMPARE(help->pixelAt(1, help->height() - 2), QColor(192, 0, 0));
 }
 
-QTEST_MAIN(TstForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TstTestWindow)
+#include "tst_testwindow.moc"

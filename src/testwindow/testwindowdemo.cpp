@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "catalogue.h"
-#include "form1.h"
+#include "testwindow.h"
 #include "helpviewer.h"
 #include "opacity.h"
 #include "pause.h"
@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     FakeHelpViewer help;
     QtWindowOpacity opacity;
 
-    Form1 form(folder.path(), {store, catalogue, keyboard, random, pause, help, opacity});
-    QObject::connect(&form, &Form1::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    TestWindow form(folder.path(), {store, catalogue, keyboard, random, pause, help, opacity});
+    QObject::connect(&form, &TestWindow::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     form.formLoad();
     // Without a window manager full screen is not granted: take the screen's size first.
     if (form.screen()) form.setGeometry(form.screen()->geometry());

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "testwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,12 +96,12 @@ QColor imagePixel(const QImage& image, double x, double y) {
 
 }  // namespace
 
-Form1::Form1(const QString& programFolder, Services services, QWidget* parent)
+TestWindow::TestWindow(const QString& programFolder, Services services, QWidget* parent)
     : QWidget(parent),
       m_programFolder(programFolder),
       m_services(services),
       m_engine(services.catalogue, services.store, services.layouts, services.random) {
-    Q_INIT_RESOURCE(mainwindow);
+    Q_INIT_RESOURCE(testwindow);
     m_engine.setView(this);
     m_showMessage = [this](const Message& m) {
         QMessageBox box(m.icon, m.title, m.text, QMessageBox::Ok, this);
@@ -121,9 +121,9 @@ Form1::Form1(const QString& programFolder, Services services, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-Form1::~Form1() = default;
+TestWindow::~TestWindow() = default;
 
-Form1::LabelPair Form1::makeLabelPair(const QString& name, const QFont& font, const QColor& front,
+TestWindow::LabelPair TestWindow::makeLabelPair(const QString& name, const QFont& font, const QColor& front,
                                       const QColor& shadow, bool transparentForMouse) {
     LabelPair pair;
     // The shadow is created first so that the front member is drawn above it.
@@ -142,7 +142,7 @@ Form1::LabelPair Form1::makeLabelPair(const QString& name, const QFont& font, co
     return pair;
 }
 
-void Form1::buildControls() {
+void TestWindow::buildControls() {
     const QFont times = designFont(QStringLiteral("Times New Roman"), 12);
     const QColor highlighted = systemColour(QPalette::HighlightedText);
     const QColor buttonText = systemColour(QPalette::ButtonText);
@@ -205,18 +205,18 @@ void Form1::buildControls() {
         designFont(QStringLiteral("Times New Roman"), 15.75), QStringLiteral("Наступний елемент"));
     m_nextButtonBack = QColor(192, 255, 192);
 
-    connect(m_picture1, &PictureButton::mouseMoved, this, &Form1::picture1MouseMove);
-    connect(m_picture1, &PictureButton::mousePressed, this, &Form1::picture1MouseDown);
-    connect(m_picture1, &PictureButton::mouseReleased, this, &Form1::picture1MouseUp);
-    connect(m_picture1, &PictureButton::clicked, this, &Form1::picture1Click);
-    connect(m_picture2, &PictureButton::mouseMoved, this, &Form1::picture2MouseMove);
-    connect(m_picture2, &PictureButton::mousePressed, this, &Form1::picture2MouseDown);
-    connect(m_picture2, &PictureButton::mouseReleased, this, &Form1::picture2MouseUp);
-    connect(m_picture2, &PictureButton::clicked, this, &Form1::picture2Click);
-    connect(m_picture5, &PictureButton::mouseMoved, this, &Form1::picture5MouseMove);
-    connect(m_picture5, &PictureButton::mousePressed, this, &Form1::picture5MouseDown);
-    connect(m_picture5, &PictureButton::mouseReleased, this, &Form1::picture5MouseUp);
-    connect(m_picture5, &PictureButton::clicked, this, &Form1::picture5Click);
+    connect(m_picture1, &PictureButton::mouseMoved, this, &TestWindow::picture1MouseMove);
+    connect(m_picture1, &PictureButton::mousePressed, this, &TestWindow::picture1MouseDown);
+    connect(m_picture1, &PictureButton::mouseReleased, this, &TestWindow::picture1MouseUp);
+    connect(m_picture1, &PictureButton::clicked, this, &TestWindow::picture1Click);
+    connect(m_picture2, &PictureButton::mouseMoved, this, &TestWindow::picture2MouseMove);
+    connect(m_picture2, &PictureButton::mousePressed, this, &TestWindow::picture2MouseDown);
+    connect(m_picture2, &PictureButton::mouseReleased, this, &TestWindow::picture2MouseUp);
+    connect(m_picture2, &PictureButton::clicked, this, &TestWindow::picture2Click);
+    connect(m_picture5, &PictureButton::mouseMoved, this, &TestWindow::picture5MouseMove);
+    connect(m_picture5, &PictureButton::mousePressed, this, &TestWindow::picture5MouseDown);
+    connect(m_picture5, &PictureButton::mouseReleased, this, &TestWindow::picture5MouseUp);
+    connect(m_picture5, &PictureButton::clicked, this, &TestWindow::picture5Click);
 
     m_picture3 = new Canvas(this);
     m_picture3->setObjectName(QStringLiteral("Picture3"));
@@ -238,7 +238,7 @@ void Form1::buildControls() {
     m_flatScrollBar1->setSingleStep(1);
     m_flatScrollBar1->setPageStep(1);
     m_flatScrollBar1->setFocusPolicy(Qt::NoFocus);
-    connect(m_flatScrollBar1, &QScrollBar::valueChanged, this, &Form1::scrollHandler);
+    connect(m_flatScrollBar1, &QScrollBar::valueChanged, this, &TestWindow::scrollHandler);
     // On a small logical screen (e.g. 1920 x 1080 at 200 %) the answer line and
     // the Next button are placed over the bottom of the table: keep them in view.
     for (QWidget* w : std::initializer_list<QWidget*>{m_label2.shadow, m_label2.front, m_picture2})
@@ -257,34 +257,34 @@ void Form1::buildControls() {
         b->setAutoFillBackground(true);
         b->hide();
     }
-    connect(m_command1, &QPushButton::clicked, this, &Form1::parametersRequested);
-    connect(m_command2, &QPushButton::clicked, this, &Form1::resultsRequested);
+    connect(m_command1, &QPushButton::clicked, this, &TestWindow::parametersRequested);
+    connect(m_command2, &QPushButton::clicked, this, &TestWindow::resultsRequested);
 
     m_timer2 = new QTimer(this);
     m_timer2->setInterval(5);
-    connect(m_timer2, &QTimer::timeout, this, &Form1::timer2Tick);
+    connect(m_timer2, &QTimer::timeout, this, &TestWindow::timer2Tick);
 }
 
-void Form1::setUsr(int usr) {
+void TestWindow::setUsr(int usr) {
     m_usr = usr;
     m_engine.state().usr = usr;
 }
 
-void Form1::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
+void TestWindow::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
 
-void Form1::showMessage(QMessageBox::Icon icon, const QString& text) {
+void TestWindow::showMessage(QMessageBox::Icon icon, const QString& text) {
     if (m_showMessage) m_showMessage(Message{icon, kTitle, text});
 }
 
-void Form1::setScreenWidthOverride(int logicalPx) { m_screenWidthOverride = logicalPx; }
+void TestWindow::setScreenWidthOverride(int logicalPx) { m_screenWidthOverride = logicalPx; }
 
-int Form1::screenWidthPx() const {
+int TestWindow::screenWidthPx() const {
     if (m_screenWidthOverride > 0) return m_screenWidthOverride;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 1024;
 }
 
-void Form1::formLoad() {
+void TestWindow::formLoad() {
     if (m_loaded) return;
     m_loaded = true;
     m_engine.state().usr = m_usr;
@@ -304,7 +304,7 @@ void Form1::formLoad() {
     m_timer2->start();
 }
 
-void Form1::formUnload() {
+void TestWindow::formUnload() {
     m_engine.unload(m_programFolder);
     QCoreApplication::processEvents();
     m_services.help.closeAll();
@@ -312,14 +312,14 @@ void Form1::formUnload() {
     unsetCursor();
 }
 
-void Form1::showAdminButtons() {
+void TestWindow::showAdminButtons() {
     m_command1->show();
     m_command2->show();
 }
 
 // ---- labels ----
 
-void Form1::setPairText(const LabelPair& pair, const QString& text) {
+void TestWindow::setPairText(const LabelPair& pair, const QString& text) {
     for (QLabel* label : {pair.front, pair.shadow}) {
         label->setText(text);
         // An empty caption keeps the height of one line, so the answer line
@@ -331,13 +331,13 @@ void Form1::setPairText(const LabelPair& pair, const QString& text) {
     }
 }
 
-void Form1::centrePair(const LabelPair& pair) {
+void TestWindow::centrePair(const LabelPair& pair) {
     const double left = (width() - pair.front->width()) / 2.0;
     moveTo(pair.front, left, pair.front->y());
     moveTo(pair.shadow, left + kShadow, pair.shadow->y());
 }
 
-void Form1::placeLabels() {
+void TestWindow::placeLabels() {
     moveTo(m_label1.front, m_label1.front->x(), m_label3.front->y() + m_label3.front->height());
     moveTo(m_label1.shadow, m_label1.shadow->x(), m_label1.front->y() + kShadow);
     moveTo(m_label2.shadow, m_label2.shadow->x(), m_label2.front->y() + kShadow);
@@ -346,7 +346,7 @@ void Form1::placeLabels() {
 
 // ---- layout ----
 
-void Form1::layoutPass() {
+void TestWindow::layoutPass() {
     const double W = width();
     const double H = height();
     if (W <= 0 || H <= 0) return;
@@ -435,7 +435,7 @@ void Form1::layoutPass() {
     update();
 }
 
-void Form1::paintEvent(QPaintEvent*) {
+void TestWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_surface.isNull())
         p.fillRect(rect(), Qt::black);
@@ -443,14 +443,14 @@ void Form1::paintEvent(QPaintEvent*) {
         p.drawImage(QPoint(0, 0), m_surface);
 }
 
-void Form1::resizeEvent(QResizeEvent* event) {
+void TestWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutPass();
 }
 
 // ---- button faces ----
 
-void Form1::prntX() {
+void TestWindow::prntX() {
     QImage& image = m_picture1->image();
     QPainter p(&image);
     p.setFont(m_picture1->font());
@@ -463,7 +463,7 @@ void Form1::prntX() {
     m_picture1->update();
 }
 
-void Form1::prntNext() {
+void TestWindow::prntNext() {
     QImage& image = m_picture2->image();
     QPainter p(&image);
     p.setFont(m_picture2->font());
@@ -477,7 +477,7 @@ void Form1::prntNext() {
     m_picture2->update();
 }
 
-void Form1::prntQuestion() {
+void TestWindow::prntQuestion() {
     m_picture5->clear();
     static const QImage icon(QStringLiteral(":/mainwindow/question.png"));
     QPainter p(&m_picture5->image());
@@ -489,13 +489,13 @@ void Form1::prntQuestion() {
 
 // ---- picture buttons ----
 
-void Form1::picture1MouseMove() {
+void TestWindow::picture1MouseMove() {
     m_picture1->setBackground(kExitHot);
     m_picture1->setTextColour(Qt::white);
     prntX();
 }
 
-void Form1::picture1MouseDown(Qt::MouseButton button) {
+void TestWindow::picture1MouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture1->setSunken(true);
     m_picture1->setBackground(kExitHot);
@@ -503,7 +503,7 @@ void Form1::picture1MouseDown(Qt::MouseButton button) {
     prntX();
 }
 
-void Form1::picture1MouseUp(Qt::MouseButton button) {
+void TestWindow::picture1MouseUp(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture1->setSunken(false);
     m_picture1->setBackground(kExitHot);
@@ -511,7 +511,7 @@ void Form1::picture1MouseUp(Qt::MouseButton button) {
     prntX();
 }
 
-void Form1::picture1Click() {
+void TestWindow::picture1Click() {
     if (m_exiting) return;
     m_exiting = true;
     setCursor(Qt::WaitCursor);
@@ -519,13 +519,13 @@ void Form1::picture1Click() {
     emit exitRequested();
 }
 
-void Form1::picture2MouseMove() {
+void TestWindow::picture2MouseMove() {
     m_picture2->setBackground(kNextHover);
     m_picture2->setTextColour(kBlue);
     prntNext();
 }
 
-void Form1::picture2MouseDown(Qt::MouseButton button) {
+void TestWindow::picture2MouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture2->setSunken(true);
     QColor under = imagePixel(m_surface, m_picture2->x(), m_picture2->y());
@@ -536,39 +536,39 @@ void Form1::picture2MouseDown(Qt::MouseButton button) {
     prntNext();
 }
 
-void Form1::picture2MouseUp(Qt::MouseButton button) {
+void TestWindow::picture2MouseUp(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture2->setSunken(false);
     m_picture2->update();
 }
 
-void Form1::picture2Click() {
+void TestWindow::picture2Click() {
     if (m_engine.state().testFinished) return;
     m_engine.next();
 }
 
-void Form1::picture5MouseMove() {
+void TestWindow::picture5MouseMove() {
     m_picture5->setBackground(kExitHot);
     prntQuestion();
 }
 
-void Form1::picture5MouseDown(Qt::MouseButton button) {
+void TestWindow::picture5MouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture5->setSunken(true);
     m_picture5->setBackground(kExitHot);
     prntQuestion();
 }
 
-void Form1::picture5MouseUp(Qt::MouseButton button) {
+void TestWindow::picture5MouseUp(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
     m_picture5->setSunken(false);
     m_picture5->setBackground(kExitHot);
     prntQuestion();
 }
 
-void Form1::picture5Click() { emit helpRequested(m_usr); }
+void TestWindow::picture5Click() { emit helpRequested(m_usr); }
 
-void Form1::formMouseMove() {
+void TestWindow::formMouseMove() {
     if (!m_picture1->isSunken()) {
         m_picture1->setBackground(kExitRest);
         m_picture1->setTextColour(Qt::white);
@@ -581,12 +581,12 @@ void Form1::formMouseMove() {
     prntQuestion();
 }
 
-void Form1::mouseMoveEvent(QMouseEvent* event) {
+void TestWindow::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
     formMouseMove();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void TestWindow::closeEvent(QCloseEvent* event) {
     // A close from the window manager (Alt+F4 there) is the exit button.
     if (!m_exiting) picture1Click();
     event->accept();
@@ -594,9 +594,9 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 // ---- fade-in ----
 
-void Form1::ppp(int k) { m_services.opacity.setOpacity(this, std::clamp(k, 0, 255)); }
+void TestWindow::ppp(int k) { m_services.opacity.setOpacity(this, std::clamp(k, 0, 255)); }
 
-void Form1::timer2Tick() {
+void TestWindow::timer2Tick() {
     m_fadeLevel += 10;
     if (m_fadeLevel >= 240) {
         m_services.opacity.makeOpaque(this);
@@ -608,11 +608,11 @@ void Form1::timer2Tick() {
     update();
 }
 
-bool Form1::fadeRunning() const { return m_timer2->isActive(); }
+bool TestWindow::fadeRunning() const { return m_timer2->isActive(); }
 
 // ---- keyboard ----
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool TestWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     auto* target = qobject_cast<QWidget*>(watched);
@@ -633,7 +633,7 @@ bool isAltF4(const QKeyEvent* e) {
 }
 }  // namespace
 
-void Form1::formKeyDown(QKeyEvent* event) {
+void TestWindow::formKeyDown(QKeyEvent* event) {
     if (m_exiting) return;  // unloaded: the program is ending
     if (isEnter(event) && !m_engine.state().testFinished) {
         picture2MouseDown(Qt::LeftButton);
@@ -648,7 +648,7 @@ void Form1::formKeyDown(QKeyEvent* event) {
     formKeyPress(event);
 }
 
-void Form1::formKeyPress(QKeyEvent* event) {
+void TestWindow::formKeyPress(QKeyEvent* event) {
     if (event->modifiers().testFlag(Qt::AltModifier)) return;
     const QString text =
         event->key() == Qt::Key_Backspace
@@ -660,7 +660,7 @@ void Form1::formKeyPress(QKeyEvent* event) {
     m_engine.typeCharacter(code);
 }
 
-void Form1::formKeyUp(QKeyEvent* event) {
+void TestWindow::formKeyUp(QKeyEvent* event) {
     // After Alt+F4 the window is unloaded: its release must not switch the
     // restored layout back to the task's.
     if (event->isAutoRepeat() || m_exiting) return;
@@ -678,7 +678,7 @@ void Form1::formKeyUp(QKeyEvent* event) {
 
 // ---- the engine's reports ----
 
-void Form1::showLayoutIndicator(const QString& layoutName) {
+void TestWindow::showLayoutIndicator(const QString& layoutName) {
     const bool english = layoutName == QLatin1String(kLayoutEnglish);
     const QString caption = english ? QStringLiteral("EN") : QStringLiteral("UK");
     const QString tip =
@@ -688,7 +688,7 @@ void Form1::showLayoutIndicator(const QString& layoutName) {
     m_label4.shadow->setToolTip(tip);
 }
 
-void Form1::showTask(const TaskRecord& task) {
+void TestWindow::showTask(const TaskRecord& task) {
     setPairText(m_label1, task.shown);
     setPairText(m_label3, task.prompt);
     // A new caption keeps its centre, not its left edge.
@@ -696,17 +696,17 @@ void Form1::showTask(const TaskRecord& task) {
     centrePair(m_label3);
 }
 
-void Form1::showAnswer(const QString& answer) {
+void TestWindow::showAnswer(const QString& answer) {
     setPairText(m_label2, answer);
     centrePair(m_label2);
 }
 
-void Form1::showGrade(const Grade& grade) {
+void TestWindow::showGrade(const Grade& grade) {
     m_lastGrade = grade;
     drawGrade();
 }
 
-void Form1::drawGrade() {
+void TestWindow::drawGrade() {
     if (!m_lastGrade) return;
     m_picture3->clear();
     QImage& image = m_picture3->image();
@@ -725,30 +725,30 @@ void Form1::drawGrade() {
     m_picture3->update();
 }
 
-QFont Form1::tableFont() const { return m_tableFont; }
+QFont TestWindow::tableFont() const { return m_tableFont; }
 
-void Form1::setTableFontSize(int points) {
+void TestWindow::setTableFontSize(int points) {
     m_tableFontSize = points;
     // Measured thousands of times per redraw of a full table: made once per size.
     m_tableFont = designFont(QStringLiteral("Times New Roman"), points > 0 ? points : 12);
     m_tableMetrics.emplace(m_tableFont, measureDevice());
 }
 
-double Form1::textWidth(const QString& text) const {
+double TestWindow::textWidth(const QString& text) const {
     return m_tableMetrics->horizontalAdvance(text);
 }
 
-double Form1::rowUnit() const { return kIh; }
+double TestWindow::rowUnit() const { return kIh; }
 
-double Form1::columnUnit() const { return textWidth(QStringLiteral("M")); }
+double TestWindow::columnUnit() const { return textWidth(QStringLiteral("M")); }
 
-double Form1::headerWidth() const {
+double TestWindow::headerWidth() const {
     return TableGeometry::headerWidth([this](const QString& t) { return textWidth(t); });
 }
 
-double Form1::tableLeftEdge() const { return m_picture3->x(); }
+double TestWindow::tableLeftEdge() const { return m_picture3->x(); }
 
-QImage Form1::newTableImage() const {
+QImage TestWindow::newTableImage() const {
     const qreal dpr = m_picture4->devicePixelRatioF();
     QImage image((QSizeF(std::max(m_tableWidth, 1), m_picture4->height()) * dpr).toSize(),
                  QImage::Format_RGB32);
@@ -757,7 +757,7 @@ QImage Form1::newTableImage() const {
     return image;
 }
 
-void Form1::pnt(QImage& canvas) const {
+void TestWindow::pnt(QImage& canvas) const {
     const double h = kIh;
     const double canvasWidth = canvas.width() / canvas.devicePixelRatio();
     QPainter p(&canvas);
@@ -778,7 +778,7 @@ void Form1::pnt(QImage& canvas) const {
     rule(2, {xh, 0}, {xh, 8 * h});
 }
 
-void Form1::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
+void TestWindow::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
                        std::optional<double> knownLeft) {
     const auto width = [this](const QString& t) { return textWidth(t); };
     TableGeometry::Column c;
@@ -812,9 +812,9 @@ void Form1::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
     }
 }
 
-void Form1::beginStep() { m_tableWork = m_tableImage; }
+void TestWindow::beginStep() { m_tableWork = m_tableImage; }
 
-void Form1::drawColumnCells(int k, const QString& shown, const QString& expected) {
+void TestWindow::drawColumnCells(int k, const QString& shown, const QString& expected) {
     if (m_tableFontSize == 0) setTableFontSize(12);
     m_formFontSize = m_tableFontSize;
     if (m_columns.size() <= k) m_columns.resize(k + 1);
@@ -823,7 +823,7 @@ void Form1::drawColumnCells(int k, const QString& shown, const QString& expected
     drawColumn(m_tableWork, k, m_columns[k]);
 }
 
-void Form1::drawColumnMark(const QString& mark) {
+void TestWindow::drawColumnMark(const QString& mark) {
     if (m_columnK <= 0 || m_columnK >= m_columns.size()) return;
     m_columns[m_columnK].mark = mark;
     if (m_tableWork.isNull()) return;
@@ -834,7 +834,7 @@ void Form1::drawColumnMark(const QString& mark) {
               mark);
 }
 
-void Form1::closeColumn() {
+void TestWindow::closeColumn() {
     if (m_tableWork.isNull()) return;
     QPainter p(&m_tableWork);
     p.setPen(QPen(kBlue, 1, Qt::SolidLine, Qt::FlatCap));
@@ -842,7 +842,7 @@ void Form1::closeColumn() {
     p.drawLine(QPointF(sep, 0), QPointF(sep, 8 * kIh));
 }
 
-void Form1::followColumn() {
+void TestWindow::followColumn() {
     m_tableImage = m_tableWork;
     scrollHandler();
     const double separator = m_columnX + m_columnW + m_columnM / 2;
@@ -851,7 +851,7 @@ void Form1::followColumn() {
         m_flatScrollBar1->setValue(position + m_flatScrollBar1->singleStep());
 }
 
-void Form1::scrollHandler() {
+void TestWindow::scrollHandler() {
     QImage& view = m_picture4->image();
     view.fill(kTableBack);
     {
@@ -865,7 +865,7 @@ void Form1::scrollHandler() {
     m_picture4->update();
 }
 
-void Form1::announceEnd() {
+void TestWindow::announceEnd() {
     showMessage(QMessageBox::Information, QStringLiteral("Тестування закінчено!"));
     m_picture2->setEnabled(false);
     picture2MouseUp(Qt::LeftButton);
@@ -873,7 +873,7 @@ void Form1::announceEnd() {
     update();
 }
 
-QString Form1::writeFinalRecord(int taskTotal, int correct, int grade) {
+QString TestWindow::writeFinalRecord(int taskTotal, int correct, int grade) {
     QString path = m_engine.state().resultsFilePath;
     if (path.isEmpty())
         path = QDir(m_programFolder).filePath(QString::fromLatin1(kResultsFileName));
@@ -883,7 +883,7 @@ QString Form1::writeFinalRecord(int taskTotal, int correct, int grade) {
                                   : result.error;
 }
 
-void Form1::reportRecordFailure(const QString& description) {
+void TestWindow::reportRecordFailure(const QString& description) {
     showMessage(QMessageBox::Warning,
                 QStringLiteral("Підсумковий результат тестування не вдалося записати у файл "
                                "результатів.\n\n") +

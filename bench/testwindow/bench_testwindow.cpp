@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "catalogue.h"
-#include "form1.h"
+#include "testwindow.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "opacity.h"
@@ -48,9 +48,9 @@ struct Window {
         QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
                     QDir(dir.path()).filePath(QStringLiteral("DATA.elm")));
         for (int i = 0; i < kTasks; ++i) store.writeSetting("Elements", QString::number(i), "1");
-        form = std::make_unique<Form1>(
-            dir.path(), Form1::Services{store, catalogue, layouts, random, pause, help, opacity});
-        form->setMessageShower([](const Form1::Message&) {});
+        form = std::make_unique<TestWindow>(
+            dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity});
+        form->setMessageShower([](const TestWindow::Message&) {});
         form->setScreenWidthOverride(1920);
         form->formLoad();
         form->resize(1920, 1080);
@@ -69,7 +69,7 @@ struct Window {
     FakePause pause;
     FakeHelpViewer help;
     NoOpacity opacity;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<TestWindow> form;
 };
 
 // Judge, draw the 118th column, store the table, repaint at the scroll position.

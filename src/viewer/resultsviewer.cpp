@@ -1,4 +1,4 @@
-#include "dialog1.h"
+#include "resultsviewer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,10 +31,10 @@ constexpr qreal kReadingPointSize = 10.0;
 // The picture lives in a static library: its resources must be registered by hand.
 static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
 
-Dialog1::Dialog1(QWidget* mainWindow, QWidget* parent)
-    : Dialog1(mainWindow, ViewerDialogs::current(), parent) {}
+ResultsViewer::ResultsViewer(QWidget* mainWindow, QWidget* parent)
+    : ResultsViewer(mainWindow, ViewerDialogs::current(), parent) {}
 
-Dialog1::Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
+ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_mainWindow(mainWindow),
       m_dialogs(std::move(dialogs)) {
@@ -76,16 +76,16 @@ Dialog1::Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QW
     setTabOrder(RichTextBox1, Command1);
     setTabOrder(Command1, CancelButton);
 
-    connect(Command1, &QPushButton::clicked, this, &Dialog1::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this, &ResultsViewer::Command1_Click);
     connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
 
     resize(qRound(twipsToPx(6030)), qRound(twipsToPx(6180)));
     RichTextBox1->setFocus();
 }
 
-Dialog1::~Dialog1() { finishClose(); }
+ResultsViewer::~ResultsViewer() { finishClose(); }
 
-bool Dialog1::start() {
+bool ResultsViewer::start() {
     const std::optional<QString> path = m_dialogs->askResultsFile(dialogParent(), m_startFolder);
     if (!path) {
         close();
@@ -109,7 +109,7 @@ namespace {
 constexpr int kLinesPerBlock = 40;
 }  // namespace
 
-bool Dialog1::loadResultsFile(const QString& path) {
+bool ResultsViewer::loadResultsFile(const QString& path) {
     const ReadResult read = readResultsText(path);
     if (!read.ok) {
         m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), read.error);
@@ -141,7 +141,7 @@ bool Dialog1::loadResultsFile(const QString& path) {
     return true;
 }
 
-void Dialog1::Command1_Click() {
+void ResultsViewer::Command1_Click() {
     const bool hasSelection = RichTextBox1->textCursor().hasSelection();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
@@ -150,7 +150,7 @@ void Dialog1::Command1_Click() {
     printText(printer, printer.printRange() == QPrinter::Selection);
 }
 
-void Dialog1::printText(QPrinter& printer, bool selectionOnly) const {
+void ResultsViewer::printText(QPrinter& printer, bool selectionOnly) const {
     const QTextCursor cursor = RichTextBox1->textCursor();
     if (selectionOnly && cursor.hasSelection()) {
         QTextDocument fragment;
@@ -162,20 +162,20 @@ void Dialog1::printText(QPrinter& printer, bool selectionOnly) const {
     RichTextBox1->print(&printer);
 }
 
-QWidget* Dialog1::dialogParent() {
+QWidget* ResultsViewer::dialogParent() {
     // Before the viewer shows, its dialogs belong over the window the teacher sees.
     if (isVisible() || !m_mainWindow || !m_mainWindow->isVisible()) return this;
     return m_mainWindow;
 }
 
-QString Dialog1::statusText() const { return statusLabel->text(); }
+QString ResultsViewer::statusText() const { return statusLabel->text(); }
 
-void Dialog1::resizeEvent(QResizeEvent* event) {
+void ResultsViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
 }
 
-void Dialog1::Form_Resize() {
+void ResultsViewer::Form_Resize() {
     if (isVisible()) raise();
 
     // Bands follow the outer height; a frameless window's outer size is its own.
@@ -197,7 +197,7 @@ void Dialog1::Form_Resize() {
     update();
 }
 
-void Dialog1::blendButton(QPushButton* button) {
+void ResultsViewer::blendButton(QPushButton* button) {
     const QPoint corner = button->pos();
     const QPoint pixel(qRound(corner.x() * m_background.devicePixelRatio()),
                        qRound(corner.y() * m_background.devicePixelRatio()));
@@ -209,7 +209,7 @@ void Dialog1::blendButton(QPushButton* button) {
     button->setPalette(palette);
 }
 
-void Dialog1::paintEvent(QPaintEvent*) {
+void ResultsViewer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(QPoint(0, 0), m_background);
     if (m_layout.line1.dx() > 0) {
@@ -220,12 +220,12 @@ void Dialog1::paintEvent(QPaintEvent*) {
     }
 }
 
-void Dialog1::closeEvent(QCloseEvent* event) {
+void ResultsViewer::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     finishClose();
 }
 
-void Dialog1::keyPressEvent(QKeyEvent* event) {
+void ResultsViewer::keyPressEvent(QKeyEvent* event) {
     // Enter anywhere the focused control does not use it means "OK".
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         CancelButton->click();
@@ -234,7 +234,7 @@ void Dialog1::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void Dialog1::finishClose() {
+void ResultsViewer::finishClose() {
     if (m_closed) return;
     m_closed = true;
     if (m_mainWindow) m_mainWindow->show();

@@ -1,4 +1,4 @@
-#include "form3.h"
+#include "selectionwindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -13,7 +13,7 @@
 #include "datafile.h"
 #include "elementbox.h"
 #include "fonts.h"
-#include "form3layout.h"
+#include "selectionlayout.h"
 #include "selection.h"
 #include "settingsstore.h"
 #include "units.h"
@@ -69,7 +69,7 @@ void fon::Execute(Canvas& pic) const {
     pic.update();
 }
 
-Form3::Form3(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
+SelectionWindow::SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
              QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -79,7 +79,7 @@ Form3::Form3(const QString& programFolder, ElementCatalogue& catalogue, Settings
       m_selection(std::make_unique<SelectionEditor>(catalogue, store)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Вибір елементів"));
-    setFixedSize(px(Form3Layout::kClientWidth), px(Form3Layout::kClientHeight));
+    setFixedSize(px(SelectionLayout::kClientWidth), px(SelectionLayout::kClientHeight));
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
 
     m_showMessage = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -92,22 +92,22 @@ Form3::Form3(const QString& programFolder, ElementCatalogue& catalogue, Settings
     formLoad();
 }
 
-Form3::~Form3() = default;
+SelectionWindow::~SelectionWindow() = default;
 
-void Form3::buildControls() {
+void SelectionWindow::buildControls() {
     m_background = new Canvas(this);
     m_background->setGeometry(rect());
     m_background->setBackground(palette().color(QPalette::Window));
 
     m_image1 = new QLabel(this);
-    m_image1->setGeometry(0, 0, px(Form3Layout::kTileWidth), px(Form3Layout::kTileHeight));
+    m_image1->setGeometry(0, 0, px(SelectionLayout::kTileWidth), px(SelectionLayout::kTileHeight));
     m_image1->setPixmap(QPixmap(QStringLiteral(":/admin/paper_tile.png")));
     m_image1->hide();
 
     const QFont boxFont = designFont(QStringLiteral("Times New Roman"), 18);
     for (int i = 0; i < kElementCount; ++i) {
         auto* box = new ElementBox(this);
-        box->setGeometry(toPixels(Form3Layout::boxRect(i)));
+        box->setGeometry(toPixels(SelectionLayout::boxRect(i)));
         box->setFont(boxFont);
         box->setText(m_catalogue[i].symbol);
         box->setEnabled(SelectionEditor::canBeTicked(i));
@@ -118,7 +118,7 @@ void Form3::buildControls() {
     m_label4 = makeLabel(this, QStringLiteral("Група"), QRect(1080, 120, 9615, 375),
                          designFont(QStringLiteral("MS Sans Serif"), 12), true);
     for (int k = 0; k < int(m_label1.size()); ++k) {
-        const Form3Layout::LabelDesign design = Form3Layout::label1(k);
+        const SelectionLayout::LabelDesign design = SelectionLayout::label1(k);
         m_label1.at(k) =
             makeLabel(this, design.caption, design.rect,
                       designFont(QStringLiteral("MS Sans Serif"), design.pointSize), true);
@@ -146,9 +146,9 @@ void Form3::buildControls() {
         paintControlColour(button);
         button->setAutoDefault(false);
     }
-    connect(m_command1, &QPushButton::clicked, this, &Form3::Command1_Click);
-    connect(m_command2, &QPushButton::clicked, this, &Form3::Command2_Click);
-    connect(m_command3, &QPushButton::clicked, this, &Form3::Command3_Click);
+    connect(m_command1, &QPushButton::clicked, this, &SelectionWindow::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &SelectionWindow::Command2_Click);
+    connect(m_command3, &QPushButton::clicked, this, &SelectionWindow::Command3_Click);
 
     // The boxes show the shared catalogue as it is now; the load below only
     // adds what the data file and the store say.
@@ -157,21 +157,21 @@ void Form3::buildControls() {
     m_background->lower();
 }
 
-void Form3::formLoad() {
+void SelectionWindow::formLoad() {
     tileBackground();
 
-    for (ElementBox* box : m_boxes) box->setBackgroundColour(Form3Layout::loadingColour());
+    for (ElementBox* box : m_boxes) box->setBackgroundColour(SelectionLayout::loadingColour());
 
     // In the double-height period labels the digit stands on the second line.
     for (int k = 11; k <= 14; ++k) {
-        m_label1.at(k)->setText(QLatin1Char('\n') + Form3Layout::label1(k).caption);
+        m_label1.at(k)->setText(QLatin1Char('\n') + SelectionLayout::label1(k).caption);
     }
 
     drawPeriodWord();
     drawCellBorders();
 
     for (int i = 0; i < kElementCount; ++i) {
-        m_boxes.at(i)->setBackgroundColour(Form3Layout::blockColour(i));
+        m_boxes.at(i)->setBackgroundColour(SelectionLayout::blockColour(i));
     }
 
     // From here on each step needs the one before; the first failure ends the
@@ -186,23 +186,23 @@ void Form3::formLoad() {
     m_text1->clear();
 }
 
-QAbstractButton* Form3::Check1(int index) const { return m_boxes.at(index); }
-QLabel* Form3::Label1(int index) const { return m_label1.at(index); }
-QLabel* Form3::Label2() const { return m_label2; }
-QLabel* Form3::Label3() const { return m_label3; }
-QLabel* Form3::Label4() const { return m_label4; }
-QGroupBox* Form3::Frame1() const { return m_frame1; }
-QLineEdit* Form3::Text1() const { return m_text1; }
-QPushButton* Form3::Command1() const { return m_command1; }
-QPushButton* Form3::Command2() const { return m_command2; }
-QPushButton* Form3::Command3() const { return m_command3; }
-QLabel* Form3::Image1() const { return m_image1; }
+QAbstractButton* SelectionWindow::Check1(int index) const { return m_boxes.at(index); }
+QLabel* SelectionWindow::Label1(int index) const { return m_label1.at(index); }
+QLabel* SelectionWindow::Label2() const { return m_label2; }
+QLabel* SelectionWindow::Label3() const { return m_label3; }
+QLabel* SelectionWindow::Label4() const { return m_label4; }
+QGroupBox* SelectionWindow::Frame1() const { return m_frame1; }
+QLineEdit* SelectionWindow::Text1() const { return m_text1; }
+QPushButton* SelectionWindow::Command1() const { return m_command1; }
+QPushButton* SelectionWindow::Command2() const { return m_command2; }
+QPushButton* SelectionWindow::Command3() const { return m_command3; }
+QLabel* SelectionWindow::Image1() const { return m_image1; }
 
-void Form3::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
+void SelectionWindow::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
 
-const QImage& Form3::backgroundImage() const { return m_background->image(); }
+const QImage& SelectionWindow::backgroundImage() const { return m_background->image(); }
 
-void Form3::tileBackground() {
+void SelectionWindow::tileBackground() {
     m_tileCommands.clear();
     m_lastCmd = 0;
     m_tileX = 0.0F;
@@ -210,7 +210,7 @@ void Form3::tileBackground() {
 
     const QSizeF tile(pxToTwips(m_image1->width()), pxToTwips(m_image1->height()));
     const QSizeF window(pxToTwips(frameGeometry().width()), pxToTwips(frameGeometry().height()));
-    const QList<QPointF> positions = Form3Layout::tilePositions(window, tile);
+    const QList<QPointF> positions = SelectionLayout::tilePositions(window, tile);
     m_tileCommands.reserve(positions.size());
     for (const QPointF& position : positions) {
         ++m_lastCmd;
@@ -226,7 +226,7 @@ void Form3::tileBackground() {
     for (int k = 1; k <= m_lastCmd; ++k) m_tileCommands.at(k - 1).Execute(*m_background);
 }
 
-void Form3::drawPeriodWord() {
+void SelectionWindow::drawPeriodWord() {
     const QString word = QStringLiteral("Період");
     QFont font = designFont(QStringLiteral("Times New Roman"), 10);
     font.setPixelSize(14);
@@ -237,7 +237,7 @@ void Form3::drawPeriodWord() {
     const QFontMetricsF metrics = painter.fontMetrics();
     const double a = pxToTwips(metrics.horizontalAdvance(word));
     const double b = pxToTwips(metrics.height());
-    const QPointF origin = Form3Layout::periodWordOrigin(a, b);
+    const QPointF origin = SelectionLayout::periodWordOrigin(a, b);
 
     painter.translate(twipsToPx(origin.x()), twipsToPx(origin.y()));
     painter.rotate(-90);
@@ -246,42 +246,42 @@ void Form3::drawPeriodWord() {
     m_background->update();
 }
 
-void Form3::drawCellBorders() {
+void SelectionWindow::drawCellBorders() {
     QPainter painter(&m_background->image());
     painter.setPen(QPen(Qt::black, 1));
-    for (const QLineF& line : Form3Layout::cellBorderSegments()) {
+    for (const QLineF& line : SelectionLayout::cellBorderSegments()) {
         painter.drawLine(QLineF(twipsToPx(line.x1()), twipsToPx(line.y1()), twipsToPx(line.x2()),
                                 twipsToPx(line.y2())));
     }
     m_background->update();
 }
 
-void Form3::showBoxState(int index, bool ticked) {
+void SelectionWindow::showBoxState(int index, bool ticked) {
     ElementBox* box = m_boxes.at(index);
     const QSignalBlocker blocker(box);
     box->setChecked(ticked);
     box->setCaptionColour(ticked ? workspaceColour() : QColor(Qt::black));
 }
 
-void Form3::showCatalogueTexts() {
+void SelectionWindow::showCatalogueTexts() {
     for (int i = 0; i < kElementCount; ++i) {
         m_boxes.at(i)->setToolTip(m_catalogue[i].name);
         m_boxes.at(i)->setProperty("tag", m_catalogue[i].pronunciation);
     }
 }
 
-void Form3::Check1_Click(int index) {
+void SelectionWindow::Check1_Click(int index) {
     const bool ticked = m_boxes.at(index)->isChecked();
     m_selection->setTicked(index, ticked);
     // A box the selection refuses goes back to what the catalogue holds.
     if (m_catalogue[index].selected != ticked) showBoxState(index, m_catalogue[index].selected);
 }
 
-void Form3::Command1_Click() { m_selection->applyDefault(); }
+void SelectionWindow::Command1_Click() { m_selection->applyDefault(); }
 
-void Form3::Command2_Click() { m_selection->clearAll(); }
+void SelectionWindow::Command2_Click() { m_selection->clearAll(); }
 
-void Form3::Command3_Click() {
+void SelectionWindow::Command3_Click() {
     if (AdminName::store(m_store, m_text1->text())) {
         m_showMessage(QMessageBox::Information, kProgramTitle,
                       QStringLiteral("Ім'я адміністратора задано."));

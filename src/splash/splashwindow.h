@@ -13,11 +13,11 @@ class WindowOpacity;
 // blue-to-green gradient, the window shaped to the letters, fading in and out.
 // Timer2 runs from construction. At the end it emits finished() (the main window
 // is shown then) and closes.
-class Form2 : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(WindowOpacity& opacity, QWidget* parent = nullptr);
-    ~Form2() override;
+    explicit SplashWindow(WindowOpacity& opacity, QWidget* parent = nullptr);
+    ~SplashWindow() override;
 
     // One tick of Timer2; public so that tests can step the fade without waiting.
     void Timer2_Timer();

@@ -1,10 +1,10 @@
-#include "form3layout.h"
+#include "selectionlayout.h"
 
 #include <array>
 #include <stdexcept>
 #include <vector>
 
-namespace Form3Layout {
+namespace SelectionLayout {
 
 namespace {
 
@@ -162,4 +162,4 @@ QList<QPointF> tilePositions(QSizeF window, QSizeF tile) {
     return positions;
 }
 
-}  // namespace Form3Layout
+}  // namespace SelectionLayout

@@ -12,8 +12,8 @@
 #include "canvas.h"
 #include "catalogue.h"
 #include "elementbox.h"
-#include "form3.h"
-#include "form3layout.h"
+#include "selectionwindow.h"
+#include "selectionlayout.h"
 #include "selection.h"
 #include "settingsstore.h"
 
@@ -49,17 +49,17 @@ struct Message {
 };
 
 QString dataPath(const QString& name) {
-    return qEnvironmentVariable("CHEMARIN_TEST_DATA") + QStringLiteral("/admin/") + name;
+    return qEnvironmentVariable("CHEMARIN_TEST_DATA") + QStringLiteral("/selection/") + name;
 }
 
-QList<int> tickedBoxes(const Form3& form) {
+QList<int> tickedBoxes(const SelectionWindow& form) {
     QList<int> ticked;
     for (int i = 0; i < kElementCount; ++i)
         if (form.Check1(i)->isChecked()) ticked << i;
     return ticked;
 }
 
-ElementBox* box(const Form3& form, int index) {
+ElementBox* box(const SelectionWindow& form, int index) {
     return qobject_cast<ElementBox*>(form.Check1(index));
 }
 
@@ -79,7 +79,7 @@ QStringList defaultKeysInTableOrder() {
 
 }  // namespace
 
-class TestForm3 : public QObject {
+class TestSelectionWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -123,18 +123,18 @@ private slots:
 private:
     // A form over the fixture's folder, catalogue and store; the data file is
     // copied in as "DATA~" first ("" = no data file).
-    Form3* makeForm(const QString& dataFile);
+    SelectionWindow* makeForm(const QString& dataFile);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<ElementCatalogue> m_catalogue;
     std::unique_ptr<RecordingStore> m_store;
-    QPointer<Form3> m_form;
+    QPointer<SelectionWindow> m_form;
     QList<Message> m_messages;
 };
 
-void TestForm3::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+void TestSelectionWindow::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-void TestForm3::init() {
+void TestSelectionWindow::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_catalogue = std::make_unique<ElementCatalogue>();
@@ -142,14 +142,14 @@ void TestForm3::init() {
     m_messages.clear();
 }
 
-void TestForm3::cleanup() {
+void TestSelectionWindow::cleanup() {
     delete m_form.data();
     m_store.reset();
     m_catalogue.reset();
     m_folder.reset();
 }
 
-Form3* TestForm3::makeForm(const QString& dataFile) {
+SelectionWindow* TestSelectionWindow::makeForm(const QString& dataFile) {
     const QString target = m_folder->filePath(QStringLiteral("DATA~"));
     QFile::remove(target);
     if (!dataFile.isEmpty() && !QFile::copy(dataPath(dataFile), target)) {
@@ -157,7 +157,7 @@ Form3* TestForm3::makeForm(const QString& dataFile) {
         return nullptr;
     }
     delete m_form.data();
-    m_form = new Form3(m_folder->path(), *m_catalogue, *m_store);
+    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store);
     m_form->setMessageShower(
         [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
             m_messages << Message{icon, title, text};
@@ -165,7 +165,7 @@ Form3* TestForm3::makeForm(const QString& dataFile) {
     return m_form;
 }
 
-void TestForm3::boxGeometry_data() {
+void TestSelectionWindow::boxGeometry_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QRect>("twips");
 
@@ -200,29 +200,29 @@ void TestForm3::boxGeometry_data() {
     QTest::newRow("Lr: last actinide") << 102 << QRect(480 + 720 * 13, 8640, 730, 571);
 }
 
-void TestForm3::boxGeometry() {
+void TestSelectionWindow::boxGeometry() {
     QFETCH(int, index);
     QFETCH(QRect, twips);
-    QCOMPARE(Form3Layout::boxRect(index), twips);
+    QCOMPARE(SelectionLayout::boxRect(index), twips);
 
-    const Form3* form = makeForm(QString());
+    const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
     QCOMPARE(form->Check1(index)->geometry(), toPixels(twips));
     QCOMPARE(form->Check1(index)->text(), ElementCatalogue::fixedSymbol(index));
 }
 
-void TestForm3::everyBoxHasItsOwnCell() {
+void TestSelectionWindow::everyBoxHasItsOwnCell() {
     QSet<QPair<int, int>> corners;
     for (int i = 0; i < kElementCount; ++i) {
-        const QRect r = Form3Layout::boxRect(i);
+        const QRect r = SelectionLayout::boxRect(i);
         corners.insert({r.left(), r.top()});
-        QVERIFY2(QRect(0, 0, Form3Layout::kClientWidth, Form3Layout::kClientHeight).contains(r),
+        QVERIFY2(QRect(0, 0, SelectionLayout::kClientWidth, SelectionLayout::kClientHeight).contains(r),
                  qPrintable(QString::number(i)));
     }
     QCOMPARE(corners.size(), kElementCount);
 }
 
-void TestForm3::blockColours_data() {
+void TestSelectionWindow::blockColours_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QColor>("colour");
     const QColor s(255, 128, 128), p(255, 255, 128), d(0, 255, 255), f(128, 255, 128);
@@ -247,18 +247,18 @@ void TestForm3::blockColours_data() {
     QTest::newRow("Uuo is p") << 117 << p;
 }
 
-void TestForm3::blockColours() {
+void TestSelectionWindow::blockColours() {
     QFETCH(int, index);
     QFETCH(QColor, colour);
-    QCOMPARE(Form3Layout::blockColour(index), colour);
+    QCOMPARE(SelectionLayout::blockColour(index), colour);
     // The block colour replaces the loading colour even when the load ends early.
-    const Form3* form = makeForm(QString());
+    const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
     QCOMPARE(box(*form, index)->backgroundColour(), colour);
 }
 
-void TestForm3::windowFrame() {
-    const Form3* form = makeForm(QString());
+void TestSelectionWindow::windowFrame() {
+    const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Вибір елементів"));
     QCOMPARE(form->size(), QSize(732, 665));
@@ -277,8 +277,8 @@ void TestForm3::windowFrame() {
     QCOMPARE(form->Label1(7)->width(), 193);
 }
 
-void TestForm3::emptyBoxesCannotBeTicked() {
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+void TestSelectionWindow::emptyBoxesCannotBeTicked() {
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     for (const int index : {112, 114, 116}) {
         QAbstractButton* b = form->Check1(index);
@@ -292,7 +292,7 @@ void TestForm3::emptyBoxesCannotBeTicked() {
     QVERIFY(m_store->log.isEmpty());
 }
 
-void TestForm3::load_data() {
+void TestSelectionWindow::load_data() {
     QTest::addColumn<QString>("dataFile");
     QTest::addColumn<QStringList>("storedKeys");  // empty: no "Elements" section
     QTest::addColumn<QList<int>>("ticked");
@@ -327,7 +327,7 @@ void TestForm3::load_data() {
         << "вимова 118";
 }
 
-void TestForm3::load() {
+void TestSelectionWindow::load() {
     QFETCH(QString, dataFile);
     QFETCH(QStringList, storedKeys);
     QFETCH(QList<int>, ticked);
@@ -340,7 +340,7 @@ void TestForm3::load() {
     m_store->writeSetting("Admin", "Name", AdminName::hashOf(QStringLiteral("вчитель")));
     m_store->log.clear();
 
-    const Form3* form = makeForm(dataFile);
+    const SelectionWindow* form = makeForm(dataFile);
     QVERIFY(form);
     QCOMPARE(tickedBoxes(*form), ticked);
     for (int i = 0; i < kElementCount; ++i) {
@@ -362,10 +362,10 @@ void TestForm3::load() {
     QVERIFY(form->Text1()->text().isEmpty());
 }
 
-void TestForm3::openingShowsTheSharedCatalogue() {
+void TestSelectionWindow::openingShowsTheSharedCatalogue() {
     // The main window ticked Na in the catalogue before the window opened.
     (*m_catalogue)[10].selected = true;
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     QVERIFY(form->Check1(10)->isChecked());
     QCOMPARE(form->Check1(2)->toolTip(), QStringLiteral("Літій"));
@@ -375,7 +375,7 @@ void TestForm3::openingShowsTheSharedCatalogue() {
     QVERIFY((*m_catalogue)[7].selected);
 }
 
-void TestForm3::ticking_data() {
+void TestSelectionWindow::ticking_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("clicks");
     QTest::addColumn<bool>("ticked");
@@ -386,12 +386,12 @@ void TestForm3::ticking_data() {
     QTest::newRow("the last box ticks") << 117 << 3 << true;
 }
 
-void TestForm3::ticking() {
+void TestSelectionWindow::ticking() {
     QFETCH(int, index);
     QFETCH(int, clicks);
     QFETCH(bool, ticked);
 
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     for (int c = 0; c < clicks; ++c) QTest::mouseClick(form->Check1(index), Qt::LeftButton);
 
@@ -410,18 +410,18 @@ void TestForm3::ticking() {
     QCOMPARE(m_store->log.size(), clicks);
 }
 
-void TestForm3::clearAllWithNothingTickedTouchesNothing() {
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+void TestSelectionWindow::clearAllWithNothingTickedTouchesNothing() {
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     QTest::mouseClick(form->Command2(), Qt::LeftButton);
     QVERIFY(m_store->log.isEmpty());
     QVERIFY(tickedBoxes(*form).isEmpty());
 }
 
-void TestForm3::clearAllRemovesTickedKeys() {
+void TestSelectionWindow::clearAllRemovesTickedKeys() {
     for (const char* key : {"3", "40", "100"}) m_store->writeSetting("Elements", key, "1");
     m_store->log.clear();
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     QCOMPARE(tickedBoxes(*form), (QList<int>{3, 40, 100}));
 
@@ -433,17 +433,17 @@ void TestForm3::clearAllRemovesTickedKeys() {
              (QStringList{"remove Elements/3", "remove Elements/40", "remove Elements/100"}));
 }
 
-void TestForm3::defaultSelection_data() {
+void TestSelectionWindow::defaultSelection_data() {
     QTest::addColumn<QStringList>("before");
     QTest::newRow("nothing selected") << QStringList();
     QTest::newRow("other elements selected") << QStringList{"2", "57", "117"};
     QTest::newRow("some defaults already selected") << QStringList{"0", "25", "81", "90"};
 }
 
-void TestForm3::defaultSelection() {
+void TestSelectionWindow::defaultSelection() {
     QFETCH(QStringList, before);
     for (const QString& key : before) m_store->writeSetting("Elements", key, "1");
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     m_store->log.clear();
 
@@ -471,7 +471,7 @@ void TestForm3::defaultSelection() {
     QCOMPARE(m_store->log, expectedLog);
 }
 
-void TestForm3::adminName_data() {
+void TestSelectionWindow::adminName_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("nearMiss");  // must not match
     QTest::newRow("empty name") << ""
@@ -482,11 +482,11 @@ void TestForm3::adminName_data() {
                                       << "vchytel";
 }
 
-void TestForm3::adminName() {
+void TestSelectionWindow::adminName() {
     QFETCH(QString, typed);
     QFETCH(QString, nearMiss);
     m_store->writeSetting("Admin", "Name", AdminName::hashOf(QStringLiteral("7391")));
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     QVERIFY(form->Text1()->text().isEmpty());
 
@@ -509,8 +509,8 @@ void TestForm3::adminName() {
     QVERIFY(!AdminName::matches(std::as_const(*m_store), QStringLiteral("7391")));
 }
 
-void TestForm3::adminNameRefusedByStore() {
-    Form3* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+void TestSelectionWindow::adminNameRefusedByStore() {
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     m_store->refuseWrites = true;
     form->Text1()->setText(QStringLiteral("новий"));
@@ -520,16 +520,16 @@ void TestForm3::adminNameRefusedByStore() {
     QVERIFY(m_messages[0].text != QStringLiteral("Ім'я адміністратора задано."));
 }
 
-void TestForm3::reloadGivesIdenticalWindow() {
+void TestSelectionWindow::reloadGivesIdenticalWindow() {
     for (const char* key : {"0", "25"}) m_store->writeSetting("Elements", key, "1");
-    QPointer<Form3> first = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QPointer<SelectionWindow> first = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(first);
     const QImage before = first->grab().toImage();
 
     // Closing destroys the window; opening again builds and loads a new one.
     first->close();
     QTRY_VERIFY(first.isNull());
-    Form3* second = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    SelectionWindow* second = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(second);
     QCOMPARE(second->grab().toImage(), before);
 
@@ -543,8 +543,8 @@ void TestForm3::reloadGivesIdenticalWindow() {
     }
 }
 
-void TestForm3::periodWordRunsUpwards() {
-    const Form3* form = makeForm(QString());
+void TestSelectionWindow::periodWordRunsUpwards() {
+    const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
     const QImage image = form->backgroundImage();
     // Inside the corner cell, clear of its border lines at x = 32 and y = 8.
@@ -560,7 +560,7 @@ void TestForm3::periodWordRunsUpwards() {
              qPrintable(QStringLiteral("ink %1x%2").arg(ink.width()).arg(ink.height())));
 }
 
-void TestForm3::cellBorders_data() {
+void TestSelectionWindow::cellBorders_data() {
     QTest::addColumn<int>("segment");  // 1-based
     QTest::addColumn<QLineF>("line");
     QTest::newRow("1: corner, left") << 1 << QLineF(480, 120, 480, 840);
@@ -578,22 +578,22 @@ void TestForm3::cellBorders_data() {
     QTest::newRow("21: under the table") << 21 << QLineF(8775, 7455, 10695, 7455);
 }
 
-void TestForm3::cellBorders() {
+void TestSelectionWindow::cellBorders() {
     QFETCH(int, segment);
     QFETCH(QLineF, line);
-    const QList<QLineF> segments = Form3Layout::cellBorderSegments();
+    const QList<QLineF> segments = SelectionLayout::cellBorderSegments();
     QCOMPARE(segments.size(), 21);
     QCOMPARE(segments.at(segment - 1), line);
 
     // Drawn black on the background, halfway along.
-    const Form3* form = makeForm(QString());
+    const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
     const QPointF middle = line.center() / 15.0;
     const QImage& image = form->backgroundImage();
     QCOMPARE(QColor(image.pixel(int(middle.x()), int(middle.y()))), QColor(Qt::black));
 }
 
-void TestForm3::tilePositions_data() {
+void TestSelectionWindow::tilePositions_data() {
     QTest::addColumn<QSizeF>("window");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("rows");
@@ -604,12 +604,12 @@ void TestForm3::tilePositions_data() {
     QTest::newRow("wide and low") << QSizeF(9300, 2000) << 4 << 1;
 }
 
-void TestForm3::tilePositions() {
+void TestSelectionWindow::tilePositions() {
     QFETCH(QSizeF, window);
     QFETCH(int, columns);
     QFETCH(int, rows);
     const QSizeF tile(3075, 2850);
-    const QList<QPointF> positions = Form3Layout::tilePositions(window, tile);
+    const QList<QPointF> positions = SelectionLayout::tilePositions(window, tile);
     QCOMPARE(positions.size(), columns * rows);
     int k = 0;
     for (int i = 1; i <= columns; ++i) {
@@ -621,8 +621,8 @@ void TestForm3::tilePositions() {
     QVERIFY(rows * tile.height() >= window.height());
 }
 
-void TestForm3::windowBackgroundIsTiled() {
-    const Form3* form = makeForm(QString());
+void TestSelectionWindow::windowBackgroundIsTiled() {
+    const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
     QCOMPARE(form->LastCmd(), 16);
     QCOMPARE(int(form->tileCommands().size()), 16);
@@ -644,7 +644,7 @@ void TestForm3::windowBackgroundIsTiled() {
     }
 }
 
-void TestForm3::painterWithoutPicturePaintsNothing() {
+void TestSelectionWindow::painterWithoutPicturePaintsNothing() {
     Canvas canvas;
     canvas.resize(40, 40);
     canvas.setBackground(Qt::white);
@@ -667,5 +667,5 @@ void TestForm3::painterWithoutPicturePaintsNothing() {
     QCOMPARE(canvas.pixelAt(14, 20), QColor(Qt::white));
 }
 
-QTEST_MAIN(TestForm3)
-#include "tst_form3.moc"
+QTEST_MAIN(TestSelectionWindow)
+#include "tst_selectionwindow.moc"

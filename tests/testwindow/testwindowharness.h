@@ -11,7 +11,7 @@
 
 #include "canvas.h"
 #include "catalogue.h"
-#include "form1.h"
+#include "testwindow.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "opacity.h"
@@ -47,12 +47,12 @@ struct ScriptedTask {
     int position;  // 1-based position in the "Elements" listing
 };
 
-// A Form1 on a scratch program folder with a known selection and known tasks.
-class Form1Harness {
+// A TestWindow on a scratch program folder with a known selection and known tasks.
+class TestWindowHarness {
 public:
     // `keys`: catalogue indexes selected in the store; `dataFile`: the file to
     // copy as DATA.elm ("" = none).
-    Form1Harness(const QStringList& keys, const QList<ScriptedTask>& tasks,
+    TestWindowHarness(const QStringList& keys, const QList<ScriptedTask>& tasks,
                  const QString& dataFile = builtDataFile()) {
         if (!dataFile.isEmpty()) QFile::copy(dataFile, path(QStringLiteral("DATA.elm")));
         for (const QString& key : keys) store.writeSetting("Elements", key, "1");
@@ -61,9 +61,9 @@ public:
             random.values << (static_cast<int>(t.kind) - 1) / 3.0f + 0.1f;
             random.values << (t.position - 0.5f) / n;
         }
-        form = std::make_unique<Form1>(
-            dir.path(), Form1::Services{store, catalogue, layouts, random, pause, help, opacity});
-        form->setMessageShower([this](const Form1::Message& m) { messages << m; });
+        form = std::make_unique<TestWindow>(
+            dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity});
+        form->setMessageShower([this](const TestWindow::Message& m) { messages << m; });
         form->setScreenWidthOverride(1280);
     }
 
@@ -118,8 +118,8 @@ public:
     FakePause pause;
     FakeHelpViewer help;
     RecordingOpacity opacity;
-    QList<Form1::Message> messages;
-    std::unique_ptr<Form1> form;
+    QList<TestWindow::Message> messages;
+    std::unique_ptr<TestWindow> form;
 };
 
 // Colour at a logical position of an image that may have a device pixel ratio.

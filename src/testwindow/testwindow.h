@@ -29,7 +29,7 @@ class WindowOpacity;
 // The full-screen test window: the task, the typed answer, the grade
 // indicator, the task table and the three picture buttons. The test itself is
 // run by TestEngine; this window draws what the engine reports.
-class Form1 : public QWidget, public TestView {
+class TestWindow : public QWidget, public TestView {
     Q_OBJECT
 public:
     struct Services {
@@ -50,8 +50,8 @@ public:
     };
     using MessageShower = std::function<void(const Message&)>;
 
-    Form1(const QString& programFolder, Services services, QWidget* parent = nullptr);
-    ~Form1() override;
+    TestWindow(const QString& programFolder, Services services, QWidget* parent = nullptr);
+    ~TestWindow() override;
 
     int usr() const { return m_usr; }
     void setUsr(int usr);  // 1 administrator, 2 pupil

@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "splashwindow.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -18,7 +18,7 @@ constexpr int kTimer2IntervalMs = 5;
 constexpr int kSplashBlueBase = 140;
 }  // namespace
 
-Form2::Form2(WindowOpacity& opacity, QWidget* parent)
+SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_opacity(opacity),
       m_splashText(QStringLiteral("Завантаження ...")) {
@@ -34,13 +34,13 @@ Form2::Form2(WindowOpacity& opacity, QWidget* parent)
     ppp(m_fade.level());
 
     m_timer2.setInterval(kTimer2IntervalMs);
-    connect(&m_timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
+    connect(&m_timer2, &QTimer::timeout, this, &SplashWindow::Timer2_Timer);
     m_timer2.start();
 }
 
-Form2::~Form2() { restoreCursor(); }
+SplashWindow::~SplashWindow() { restoreCursor(); }
 
-void Form2::ppp(int k) {
+void SplashWindow::ppp(int k) {
     m_opacity.setOpacity(this, k);
 
     const QFontMetrics fm(font());
@@ -66,7 +66,7 @@ void Form2::ppp(int k) {
     }
 }
 
-void Form2::Timer2_Timer() {
+void SplashWindow::Timer2_Timer() {
     switch (m_fade.tick()) {
         case SplashFade::Step::Paint:
             update();
@@ -83,7 +83,7 @@ void Form2::Timer2_Timer() {
     }
 }
 
-void Form2::resizeEvent(QResizeEvent* event) {
+void SplashWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     raise();
     m_gradientImage = QImage(size(), QImage::Format_RGB32);
@@ -91,18 +91,18 @@ void Form2::resizeEvent(QResizeEvent* event) {
     paintGradient(m_gradientImage, pxToTwips(width()), pxToTwips(height()), kSplashBlueBase);
 }
 
-void Form2::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, m_gradientImage);
 }
 
-void Form2::closeEvent(QCloseEvent* event) {
+void SplashWindow::closeEvent(QCloseEvent* event) {
     m_timer2.stop();
     restoreCursor();
     event->accept();
 }
 
-void Form2::restoreCursor() {
+void SplashWindow::restoreCursor() {
     if (!m_cursorOverridden) return;
     m_cursorOverridden = false;
     QApplication::restoreOverrideCursor();

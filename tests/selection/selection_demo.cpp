@@ -6,7 +6,7 @@
 
 #include "catalogue.h"
 #include "datafile.h"
-#include "form3.h"
+#include "selectionwindow.h"
 #include "settingsstore.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         store.writeSetting(QStringLiteral("Elements"), QString::fromLatin1(key),
                            QStringLiteral("1"));
 
-    auto* form = new Form3(folder.path(), catalogue, store);
+    auto* form = new SelectionWindow(folder.path(), catalogue, store);
     form->show();
     return app.exec();
 }

@@ -10,7 +10,7 @@
 
 // Geometry and colours of the element selection window, in twips, as plain
 // functions of the index so they can be checked without a window.
-namespace Form3Layout {
+namespace SelectionLayout {
 
 inline constexpr int kClientWidth = 10980;
 inline constexpr int kClientHeight = 9975;
@@ -53,4 +53,4 @@ QList<QLineF> cellBorderSegments();
 // outer size `window` and a tile of size `tile`; both in twips.
 QList<QPointF> tilePositions(QSizeF window, QSizeF tile);
 
-}  // namespace Form3Layout
+}  // namespace SelectionLayout

@@ -16,13 +16,13 @@ class ViewerDialogs;
 
 // "Відповіді": shows a results file unscrambled and prints it. The main
 // window stays hidden while the viewer is open.
-class Dialog1 : public QWidget {
+class ResultsViewer : public QWidget {
     Q_OBJECT
 public:
     // Uses the dialogs of ViewerDialogs::current().
-    explicit Dialog1(QWidget* mainWindow, QWidget* parent = nullptr);
-    Dialog1(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent = nullptr);
-    ~Dialog1() override;
+    explicit ResultsViewer(QWidget* mainWindow, QWidget* parent = nullptr);
+    ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent = nullptr);
+    ~ResultsViewer() override;
 
     // The folder the file dialog starts in: the program folder, where "Results.sum" is.
     void setStartFolder(const QString& folder) { m_startFolder = folder; }

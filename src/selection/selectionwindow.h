@@ -37,7 +37,7 @@ public:
 // element boxes over the shared catalogue, the bulk commands and the
 // administrator name. It sets Qt::WA_DeleteOnClose itself: closing destroys
 // it, and the next opening builds and loads a new one.
-class Form3 : public QDialog {
+class SelectionWindow : public QDialog {
     Q_OBJECT
 public:
     // Message boxes go through this, so tests read them instead of a modal box.
@@ -45,9 +45,9 @@ public:
         std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
 
     // Builds the window and runs formLoad(). `programFolder` holds "DATA~".
-    Form3(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
+    SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
           QWidget* parent = nullptr);
-    ~Form3() override;
+    ~SelectionWindow() override;
 
     // The load sequence; the first failing step ends it silently. Safe to run
     // again: it rebuilds the background and captions rather than adding to them.

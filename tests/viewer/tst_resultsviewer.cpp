@@ -14,7 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "dialog1.h"
+#include "resultsviewer.h"
 #include "fakeviewerdialogs.h"
 #include "results.h"
 
@@ -55,7 +55,7 @@ QString pdfText(const QString& pdf) {
 }
 }  // namespace
 
-class TestDialog1 : public QObject {
+class TestResultsViewer : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -87,9 +87,9 @@ private:
     std::shared_ptr<FakeViewerDialogs> m_dialogs;
 };
 
-void TestDialog1::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+void TestResultsViewer::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-void TestDialog1::init() {
+void TestResultsViewer::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_main = std::make_unique<QWidget>();
@@ -97,12 +97,12 @@ void TestDialog1::init() {
     m_dialogs = std::make_shared<FakeViewerDialogs>();
 }
 
-void TestDialog1::cleanup() {
+void TestResultsViewer::cleanup() {
     m_main.reset();
     m_dir.reset();
 }
 
-QString TestDialog1::writeResults(const QStringList& records, int key) {
+QString TestResultsViewer::writeResults(const QStringList& records, int key) {
     const QString path = m_dir->filePath("Results.sum");
     for (const QString& record : records) {
         const RecordsResult written = appendRecord(path, record, key);
@@ -111,7 +111,7 @@ QString TestDialog1::writeResults(const QStringList& records, int key) {
     return path;
 }
 
-void TestDialog1::showsRecordLines_data() {
+void TestResultsViewer::showsRecordLines_data() {
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("header and final")
@@ -125,12 +125,12 @@ void TestDialog1::showsRecordLines_data() {
         << kHeaderLines + kHeaderLines + kFinalLines;
 }
 
-void TestDialog1::showsRecordLines() {
+void TestResultsViewer::showsRecordLines() {
     QFETCH(QStringList, records);
     QFETCH(QStringList, lines);
     const QString path = writeResults(records, currentLineKey());
 
-    Dialog1 viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_main.get(), m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
     QCOMPARE(shownLines(viewer.richTextBox()), lines);
     // Every line, the last included, ends with a line break and nothing else follows.
@@ -151,11 +151,11 @@ void TestDialog1::showsRecordLines() {
     QCOMPARE(screenLines, lines.size() + 1);
 }
 
-void TestDialog1::otherKeyShowsGarbledTextSilently() {
+void TestResultsViewer::otherKeyShowsGarbledTextSilently() {
     const int key = currentLineKey();
     const QString path = writeResults({header(), finalRecord()}, (key + 50) % 101);
 
-    Dialog1 viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_main.get(), m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
     const QString shown = viewer.richTextBox()->toPlainText();
     QVERIFY(!shown.isEmpty());
@@ -164,20 +164,20 @@ void TestDialog1::otherKeyShowsGarbledTextSilently() {
     QVERIFY(m_dialogs->messageTexts.isEmpty());
 }
 
-void TestDialog1::fileDialogStartsInProgramFolder_data() {
+void TestResultsViewer::fileDialogStartsInProgramFolder_data() {
     QTest::addColumn<bool>("folderGiven");
     QTest::newRow("program folder given") << true;
     QTest::newRow("no folder: the dialog's own choice") << false;
 }
 
-void TestDialog1::fileDialogStartsInProgramFolder() {
+void TestResultsViewer::fileDialogStartsInProgramFolder() {
     QFETCH(bool, folderGiven);
     const QString programFolder = m_dir->path();
     // Started from elsewhere, the dialog must still open beside "Results.sum".
     const QString elsewhere = QDir::tempPath();
     QVERIFY(QDir::setCurrent(elsewhere));
 
-    Dialog1 viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_main.get(), m_dialogs);
     if (folderGiven) viewer.setStartFolder(programFolder);
     viewer.start();
     QCOMPARE(m_dialogs->askedStartFolder, folderGiven ? programFolder : QString());
@@ -192,7 +192,7 @@ void TestDialog1::fileDialogStartsInProgramFolder() {
              QFileInfo(folderGiven ? programFolder : elsewhere).canonicalFilePath());
 }
 
-void TestDialog1::startFails_data() {
+void TestResultsViewer::startFails_data() {
     QTest::addColumn<QString>("file");  // empty: the file dialog is cancelled
     QTest::addColumn<bool>("message");
     QTest::newRow("file dialog cancelled") << QString() << false;
@@ -201,7 +201,7 @@ void TestDialog1::startFails_data() {
     QTest::newRow("file gone since it was chosen") << QString("missing.sum") << true;
 }
 
-void TestDialog1::startFails() {
+void TestResultsViewer::startFails() {
     QFETCH(QString, file);
     QFETCH(bool, message);
     if (!file.isEmpty()) {
@@ -210,9 +210,9 @@ void TestDialog1::startFails() {
     }
 
     // As the main window does it: a new viewer per click, deleted when it closes.
-    QPointer<Dialog1> viewer = new Dialog1(m_main.get(), m_dialogs);
+    QPointer<ResultsViewer> viewer = new ResultsViewer(m_main.get(), m_dialogs);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    QSignalSpy closed(viewer.data(), &Dialog1::closed);
+    QSignalSpy closed(viewer.data(), &ResultsViewer::closed);
     m_main->hide();  // whatever state it was in, closing the viewer shows it
 
     QVERIFY(!viewer->start());
@@ -230,18 +230,18 @@ void TestDialog1::startFails() {
     QVERIFY(viewer.isNull());
 }
 
-void TestDialog1::startShowsFileAndHidesMainWindow_data() {
+void TestResultsViewer::startShowsFileAndHidesMainWindow_data() {
     QTest::addColumn<bool>("childOfMainWindow");
     QTest::newRow("no parent") << false;
     QTest::newRow("child of the main window it hides") << true;
 }
 
-void TestDialog1::startShowsFileAndHidesMainWindow() {
+void TestResultsViewer::startShowsFileAndHidesMainWindow() {
     QFETCH(bool, childOfMainWindow);
     const QString path = writeResults({header(), finalRecord()}, currentLineKey());
     m_dialogs->nextFile = path;
 
-    Dialog1 viewer(m_main.get(), m_dialogs, childOfMainWindow ? m_main.get() : nullptr);
+    ResultsViewer viewer(m_main.get(), m_dialogs, childOfMainWindow ? m_main.get() : nullptr);
     QCOMPARE(viewer.statusText(), QString("Відкритий файл результатів"));
     QCOMPARE(viewer.windowTitle(), QString("Відповіді"));
     QVERIFY(viewer.windowFlags() & Qt::FramelessWindowHint);
@@ -263,7 +263,7 @@ void TestDialog1::startShowsFileAndHidesMainWindow() {
     QVERIFY(viewer.okButton()->isDefault());
 }
 
-void TestDialog1::closingShowsMainWindow_data() {
+void TestResultsViewer::closingShowsMainWindow_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("OK clicked") << "click";
     QTest::newRow("Enter in the text box") << "enter-text";
@@ -272,12 +272,12 @@ void TestDialog1::closingShowsMainWindow_data() {
     QTest::newRow("destroyed without closing") << "delete";
 }
 
-void TestDialog1::closingShowsMainWindow() {
+void TestResultsViewer::closingShowsMainWindow() {
     QFETCH(QString, how);
     m_dialogs->nextFile = writeResults({header()}, currentLineKey());
 
-    auto viewer = std::make_unique<Dialog1>(m_main.get(), m_dialogs);
-    QSignalSpy closed(viewer.get(), &Dialog1::closed);
+    auto viewer = std::make_unique<ResultsViewer>(m_main.get(), m_dialogs);
+    QSignalSpy closed(viewer.get(), &ResultsViewer::closed);
     QVERIFY(viewer->start());
     QVERIFY(!m_main->isVisible());
 
@@ -299,7 +299,7 @@ void TestDialog1::closingShowsMainWindow() {
     if (viewer) QCOMPARE(closed.count(), 1);
 }
 
-void TestDialog1::layoutFollowsSize_data() {
+void TestResultsViewer::layoutFollowsSize_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("design size 6030 x 6180 twips") << QSize(402, 412);
     QTest::newRow("full screen") << QSize(1280, 1024);
@@ -308,9 +308,9 @@ void TestDialog1::layoutFollowsSize_data() {
     QTest::newRow("smaller than the margins") << QSize(12, 40);
 }
 
-void TestDialog1::layoutFollowsSize() {
+void TestResultsViewer::layoutFollowsSize() {
     QFETCH(QSize, size);
-    Dialog1 viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_main.get(), m_dialogs);
     viewer.show();
     viewer.resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -344,8 +344,8 @@ void TestDialog1::layoutFollowsSize() {
     QVERIFY(l.statusBar.top() >= 0);
 }
 
-void TestDialog1::gradientAndBlendedButtons() {
-    Dialog1 viewer(m_main.get(), m_dialogs);
+void TestResultsViewer::gradientAndBlendedButtons() {
+    ResultsViewer viewer(m_main.get(), m_dialogs);
     viewer.show();
     viewer.resize(800, 600);
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -372,7 +372,7 @@ void TestDialog1::gradientAndBlendedButtons() {
 
 enum class PrintWay { Direct, Dialog, DialogCancelled };
 
-void TestDialog1::prints_data() {
+void TestResultsViewer::prints_data() {
     QTest::addColumn<int>("way");
     QTest::addColumn<bool>("select");  // lines "Клас: …" and "Учень: …"
     QTest::addColumn<QStringList>("present");
@@ -392,14 +392,14 @@ void TestDialog1::prints_data() {
         << int(PrintWay::DialogCancelled) << true << QStringList() << QStringList();
 }
 
-void TestDialog1::prints() {
+void TestResultsViewer::prints() {
     QFETCH(int, way);
     QFETCH(bool, select);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
 
     const QString path = writeResults({header(), finalRecord()}, currentLineKey());
-    Dialog1 viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_main.get(), m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
     QPlainTextEdit* box = viewer.richTextBox();
     if (select) {
@@ -441,5 +441,5 @@ void TestDialog1::prints() {
     for (const QString& line : absent) QVERIFY2(!text.contains(line), qPrintable(line));
 }
 
-QTEST_MAIN(TestDialog1)
-#include "tst_dialog1.moc"
+QTEST_MAIN(TestResultsViewer)
+#include "tst_resultsviewer.moc"

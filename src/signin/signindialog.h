@@ -16,7 +16,7 @@ class WindowOpacity;
 // class, surname and first name; the teacher types the administrator name into the
 // class field. The dialog hides itself after a sign-in and tells its owner by a
 // signal; it cannot be closed from the title bar, only through its own buttons.
-class Dialog : public QDialog {
+class SignInDialog : public QDialog {
     Q_OBJECT
 public:
     struct Services {
@@ -27,8 +27,8 @@ public:
         MessageBoxes& messages;
     };
 
-    Dialog(const QString& programFolder, Services services, QWidget* parent = nullptr);
-    ~Dialog() override;
+    SignInDialog(const QString& programFolder, Services services, QWidget* parent = nullptr);
+    ~SignInDialog() override;
 
     const QString& resultsPath() const { return m_resultsPath; }
 

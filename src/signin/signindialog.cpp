@@ -1,4 +1,4 @@
-#include "dialog.h"
+#include "signindialog.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -33,7 +33,7 @@ QRect twipsRect(int left, int top, int width, int height) {
 
 }  // namespace
 
-Dialog::Dialog(const QString& programFolder, Services services, QWidget* parent)
+SignInDialog::SignInDialog(const QString& programFolder, Services services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_services(services),
@@ -53,9 +53,9 @@ Dialog::Dialog(const QString& programFolder, Services services, QWidget* parent)
     AdminName::ensureDefault(m_services.store);
 }
 
-Dialog::~Dialog() = default;
+SignInDialog::~SignInDialog() = default;
 
-void Dialog::buildControls() {
+void SignInDialog::buildControls() {
     // Created in tab order: the three fields, OK, cancel, help.
     const auto makeField = [this](int top) {
         auto* field = new QLineEdit(this);
@@ -74,13 +74,13 @@ void Dialog::buildControls() {
     m_okButton->setObjectName(QStringLiteral("OKButton"));
     m_okButton->setGeometry(twipsRect(3240, 2520, 1215, 375));
     m_okButton->setDefault(true);
-    connect(m_okButton, &QPushButton::clicked, this, &Dialog::OKButton_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &SignInDialog::OKButton_Click);
 
     m_cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     m_cancelButton->setGeometry(twipsRect(4680, 2520, 1215, 375));
     m_cancelButton->setAutoDefault(false);
-    connect(m_cancelButton, &QPushButton::clicked, this, &Dialog::CancelButton_Click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SignInDialog::CancelButton_Click);
 
     m_command1 = new QPushButton(this);
     m_command1->setObjectName(QStringLiteral("Command1"));
@@ -89,7 +89,7 @@ void Dialog::buildControls() {
     m_command1->setIconSize(QSize(16, 16));
     m_command1->setToolTip(QStringLiteral("Довідка"));
     m_command1->setAutoDefault(false);
-    connect(m_command1, &QPushButton::clicked, this, &Dialog::Command1_Click);
+    connect(m_command1, &QPushButton::clicked, this, &SignInDialog::Command1_Click);
 
     // The labels' right edges line up at 2535 twips, beside their fields.
     const auto makeLabel = [this](const QString& text, int left, int top, int width) {
@@ -113,7 +113,7 @@ void Dialog::buildControls() {
     m_text1->setFocus();
 }
 
-void Dialog::paintEvent(QPaintEvent* event) {
+void SignInDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     // The etched separator above the buttons: a grey line with a white one under it.
     QPainter p(this);
@@ -123,7 +123,7 @@ void Dialog::paintEvent(QPaintEvent* event) {
     p.drawLine(px(120), px(2280) + 1, px(5880), px(2280) + 1);
 }
 
-void Dialog::OKButton_Click() {
+void SignInDialog::OKButton_Click() {
     if (m_signedIn) return;
     if (AdminName::matches(m_services.store, m_text1->text())) {
         // The other two fields do not matter, and nothing is recorded.
@@ -143,7 +143,7 @@ void Dialog::OKButton_Click() {
     signInAsPupil();
 }
 
-void Dialog::signInAsPupil() {
+void SignInDialog::signInAsPupil() {
     m_signedIn = true;
     m_services.help.closeAll();
     m_services.pause.pause(kPauseBeforeRecordMs);
@@ -166,16 +166,16 @@ void Dialog::signInAsPupil() {
     emit pupilSignedIn();
 }
 
-void Dialog::CancelButton_Click() {
+void SignInDialog::CancelButton_Click() {
     if (m_signedIn) return;
     emit cancelled();
 }
 
-void Dialog::Command1_Click() { emit helpRequested(kMainHelp); }
+void SignInDialog::Command1_Click() { emit helpRequested(kMainHelp); }
 
-void Dialog::reject() { CancelButton_Click(); }
+void SignInDialog::reject() { CancelButton_Click(); }
 
-bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+bool SignInDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
@@ -186,7 +186,7 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Dialog::keyReleaseEvent(QKeyEvent* event) {
+void SignInDialog::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && !event->isAutoRepeat()) {
         Command1_Click();
         return;
@@ -194,7 +194,7 @@ void Dialog::keyReleaseEvent(QKeyEvent* event) {
     QDialog::keyReleaseEvent(event);
 }
 
-void Dialog::closeEvent(QCloseEvent* event) {
+void SignInDialog::closeEvent(QCloseEvent* event) {
     // The title bar and Alt+F4 offer no way out: only OK and "Відмінити" leave.
     event->ignore();
 }
