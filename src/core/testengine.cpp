@@ -109,7 +109,6 @@ LoadReport TestEngine::load(const QString& programFolder) {
 
     m_state.shownTexts[0] = m_state.shownText;
     m_state.taskNo = 0;
-    m_state.resultsFilePath = QDir(programFolder).filePath(QStringLiteral("Results.sum"));
     return report;
 }
 

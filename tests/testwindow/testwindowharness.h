@@ -11,12 +11,13 @@
 
 #include "canvas.h"
 #include "catalogue.h"
-#include "testwindow.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "opacity.h"
 #include "pause.h"
+#include "resultsjournal.h"
 #include "settingsstore.h"
+#include "testwindow.h"
 
 // Random numbers in the order the engine asks for them.
 class ScriptedRandom : public RandomSource {
@@ -53,7 +54,7 @@ public:
     // `keys`: catalogue indexes selected in the store; `dataFile`: the file to
     // copy as DATA.elm ("" = none).
     TestWindowHarness(const QStringList& keys, const QList<ScriptedTask>& tasks,
-                 const QString& dataFile = builtDataFile()) {
+                      const QString& dataFile = builtDataFile()) {
         if (!dataFile.isEmpty()) QFile::copy(dataFile, path(QStringLiteral("DATA.elm")));
         for (const QString& key : keys) store.writeSetting("Elements", key, "1");
         const int n = static_cast<int>(keys.size());
@@ -62,7 +63,8 @@ public:
             random.values << (t.position - 0.5f) / n;
         }
         form = std::make_unique<TestWindow>(
-            dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity});
+            dir.path(),
+            TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity, journal});
         form->setMessageShower([this](const TestWindow::Message& m) { messages << m; });
         form->setScreenWidthOverride(1280);
     }
@@ -111,6 +113,7 @@ public:
     QString answer() const { return form->engine().state().answer; }
 
     QTemporaryDir dir;
+    ResultsJournal journal{dir.path()};
     MemorySettingsStore store;
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts{QStringLiteral("00000409")};
