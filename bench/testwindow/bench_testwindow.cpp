@@ -16,6 +16,7 @@
 #include "resultsjournal.h"
 #include "settingsstore.h"
 #include "testwindow.h"
+#include "desktopfakes.h"
 
 namespace {
 

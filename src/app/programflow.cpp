@@ -1,9 +1,11 @@
 #include "programflow.h"
 
+#include <QCoreApplication>
 #include <QScreen>
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
+#include "datafile.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
@@ -92,8 +94,16 @@ void ProgramFlow::onAdministratorSignedIn() {
 void ProgramFlow::onPupilSignedIn() { showSplash(); }
 
 void ProgramFlow::onCancelled() {
-    // The unload removes a decoded data file left by an earlier run.
-    mainWindowTouched().formUnload();
+    if (m_testWindow) {
+        m_testWindow->formUnload();
+    } else {
+        // The unload's steps without building the test window for them: a
+        // decoded data file left by an earlier run goes, help closes.
+        removeDecodedFile(m_programFolder);
+        QCoreApplication::processEvents();
+        m_services.help->closeAll();
+        m_services.pause->pause(1000);
+    }
     emit finished();
 }
 
@@ -143,8 +153,9 @@ void ProgramFlow::openSelectionWindow() {
         m_selectionWindow->activateWindow();
         return;
     }
-    auto* selectionWindow = new SelectionWindow(m_programFolder, *m_services.catalogue,
-                                                *m_services.store, m_testWindow.get());
+    auto* selectionWindow =
+        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store,
+                            *m_services.messages, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
     selectionWindow->show();

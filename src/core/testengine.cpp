@@ -269,6 +269,6 @@ bool TestEngine::enforceTaskLayout() {
 }
 
 void TestEngine::unload(const QString& programFolder) {
-    QFile::remove(QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName)));
+    removeDecodedFile(programFolder);
     if (!m_state.startLayoutName.isEmpty()) m_layouts.activate(m_state.startLayoutName);
 }

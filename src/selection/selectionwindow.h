@@ -18,6 +18,7 @@ class QPushButton;
 class Canvas;
 class ElementBox;
 class SelectionEditor;
+class MessageBoxes;
 class SettingsStore;
 
 // Paints one copy of the background tile: remembers a position (twips) and the
@@ -40,13 +41,9 @@ public:
 class SelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Message boxes go through this, so tests read them instead of a modal box.
-    using MessageShower =
-        std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
-
     // Builds the window and runs formLoad(). `programFolder` holds "DATA~".
     SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
-          QWidget* parent = nullptr);
+                    MessageBoxes& messages, QWidget* parent = nullptr);
     ~SelectionWindow() override;
 
     // The load sequence; the first failing step ends it silently. Safe to run
@@ -66,8 +63,6 @@ public:
     QPushButton* Command2() const;    // clear all
     QPushButton* Command3() const;    // store the administrator name
     QLabel* Image1() const;           // hidden holder of the background tile
-
-    void setMessageShower(MessageShower shower);
 
     // Background: one painter per tile, column by column, covering the window.
     void tileBackground();
@@ -93,7 +88,7 @@ private:
     ElementCatalogue& m_catalogue;
     SettingsStore& m_store;
     std::unique_ptr<SelectionEditor> m_selection;
-    MessageShower m_showMessage;
+    MessageBoxes& m_messages;
 
     Canvas* m_background = nullptr;
     std::array<ElementBox*, kElementCount> m_boxes{};

@@ -9,6 +9,7 @@
 #include "coretestsupport.h"
 #include "keyboardlayouts.h"
 #include "testengine.h"
+#include "desktopfakes.h"
 
 using namespace coretest;
 

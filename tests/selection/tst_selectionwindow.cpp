@@ -12,9 +12,10 @@
 #include "canvas.h"
 #include "catalogue.h"
 #include "elementbox.h"
-#include "selectionwindow.h"
-#include "selectionlayout.h"
+#include "fakemessageboxes.h"
 #include "selection.h"
+#include "selectionlayout.h"
+#include "selectionwindow.h"
 #include "settingsstore.h"
 
 namespace {
@@ -40,12 +41,6 @@ public:
     }
     QStringList log;
     bool refuseWrites = false;
-};
-
-struct Message {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
 };
 
 QString dataPath(const QString& name) {
@@ -129,7 +124,8 @@ private:
     std::unique_ptr<ElementCatalogue> m_catalogue;
     std::unique_ptr<RecordingStore> m_store;
     QPointer<SelectionWindow> m_form;
-    QList<Message> m_messages;
+    FakeMessageBoxes m_messageBoxes;
+    const QList<FakeMessageBoxes::Shown>& m_messages = m_messageBoxes.shown;
 };
 
 void TestSelectionWindow::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -139,7 +135,7 @@ void TestSelectionWindow::init() {
     QVERIFY(m_folder->isValid());
     m_catalogue = std::make_unique<ElementCatalogue>();
     m_store = std::make_unique<RecordingStore>();
-    m_messages.clear();
+    m_messageBoxes.shown.clear();
 }
 
 void TestSelectionWindow::cleanup() {
@@ -157,11 +153,7 @@ SelectionWindow* TestSelectionWindow::makeForm(const QString& dataFile) {
         return nullptr;
     }
     delete m_form.data();
-    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store);
-    m_form->setMessageShower(
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            m_messages << Message{icon, title, text};
-        });
+    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store, m_messageBoxes);
     return m_form;
 }
 
@@ -216,8 +208,9 @@ void TestSelectionWindow::everyBoxHasItsOwnCell() {
     for (int i = 0; i < kElementCount; ++i) {
         const QRect r = SelectionLayout::boxRect(i);
         corners.insert({r.left(), r.top()});
-        QVERIFY2(QRect(0, 0, SelectionLayout::kClientWidth, SelectionLayout::kClientHeight).contains(r),
-                 qPrintable(QString::number(i)));
+        QVERIFY2(
+            QRect(0, 0, SelectionLayout::kClientWidth, SelectionLayout::kClientHeight).contains(r),
+            qPrintable(QString::number(i)));
     }
     QCOMPARE(corners.size(), kElementCount);
 }

@@ -19,6 +19,8 @@
 #include "resultsjournal.h"
 #include "settingsstore.h"
 #include "signindialog.h"
+#include "desktopfakes.h"
+#include "fakemessageboxes.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "resultsjournal.h"
 #include "settingsstore.h"
 #include "testwindow.h"
+#include "desktopfakes.h"
 
 // Random numbers in the order the engine asks for them.
 class ScriptedRandom : public RandomSource {
@@ -35,13 +36,6 @@ private:
     float m_after = 0;
 };
 
-class RecordingOpacity : public WindowOpacity {
-public:
-    void setOpacity(QWidget*, int k) override { levels << k; }
-    void makeOpaque(QWidget*) override { ++opaqueCalls; }
-    QList<int> levels;
-    int opaqueCalls = 0;
-};
 
 struct ScriptedTask {
     TaskKind kind;

@@ -15,6 +15,7 @@
 #include "resultsjournal.h"
 #include "settingsstore.h"
 #include "testwindow.h"
+#include "desktopfakes.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
