@@ -27,6 +27,13 @@ deb="$(ls "$lean"/chemarin_*.deb)"
 # The lean build made no test or benchmark programs.
 [ ! -e "$lean/tests" ] && [ ! -e "$lean/bench" ] || fail "the program-only build built tests or benchmarks"
 
+# A plain install from the program-only build strips too.
+# (DESTDIR, because the package build also installs under /usr/share.)
+DESTDIR="$work/plain" cmake --install "$lean" --prefix /opt/chemarin >/dev/null
+for f in Chemarin chemarin-results; do
+  file "$work/plain/opt/chemarin/$f" | grep -q ', stripped' || fail "cmake --install left $f unstripped"
+done
+
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = chemarin ] || fail "package name: $(field Package)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture: $(field Architecture)"
