@@ -71,6 +71,8 @@ opt/chemarin/chemarin-results
 opt/chemarin/chemarin.desktop
 opt/chemarin/chemarin.png
 opt/chemarin/puple.chm
+usr/bin/Chemarin
+usr/bin/chemarin-results
 usr/share/applications/org.chemarin.Chemarin.desktop
 usr/share/doc/chemarin/copyright
 usr/share/icons/hicolor/128x128/apps/org.chemarin.Chemarin.png
@@ -83,6 +85,9 @@ diff -u "$work/expected" "$work/files" || fail "package contents differ from the
 
 dpkg-deb -x "$deb" "$work/x"
 x="$work/x"
+for f in Chemarin chemarin-results; do
+  [ "$(readlink "$x/usr/bin/$f")" = "/opt/chemarin/$f" ] || fail "/usr/bin/$f does not lead to /opt/chemarin/$f"
+done
 for f in Chemarin chemarin-results; do
   file "$x/opt/chemarin/$f" | grep -q ', stripped' || fail "$f is not stripped"
 done
