@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 #include "adminname.h"
 #include "fonts.h"
@@ -15,6 +16,7 @@
 #include "opacity.h"
 #include "pause.h"
 #include "resultsjournal.h"
+#include "screenfit.h"
 #include "units.h"
 
 namespace {
@@ -32,6 +34,8 @@ QRect twipsRect(int left, int top, int width, int height) {
 
 }  // namespace
 
+// Only a title: no close, minimise or maximise button, nor a window menu
+// offering them.
 SignInDialog::SignInDialog(Services services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -46,6 +50,9 @@ SignInDialog::SignInDialog(Services services, QWidget* parent)
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
 
     buildControls();
+
+    // Always the fixed design size: it fits every screen the program runs on.
+    new ScreenCentring(*this, [this](const QRect&, const QMargins&) { return size(); });
 
     m_services.opacity.setOpacity(this, kOpacity);
     AdminName::ensureDefault(m_services.store);
@@ -63,10 +70,13 @@ void SignInDialog::buildControls() {
     };
     m_text1 = makeField(360);
     m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(QStringLiteral("Клас"));
     m_text2 = makeField(960);
     m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setAccessibleName(QStringLiteral("Прізвище"));
     m_text3 = makeField(1560);
     m_text3->setObjectName(QStringLiteral("Text3"));
+    m_text3->setAccessibleName(QStringLiteral("Ім'я"));
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
@@ -86,6 +96,8 @@ void SignInDialog::buildControls() {
     m_command1->setIcon(QIcon(QStringLiteral(":/signin/help.png")));
     m_command1->setIconSize(QSize(16, 16));
     m_command1->setToolTip(QStringLiteral("Довідка"));
+    // A picture without a caption: the name is what a screen reader says.
+    m_command1->setAccessibleName(QStringLiteral("Довідка"));
     m_command1->setAutoDefault(false);
     connect(m_command1, &QPushButton::clicked, this, &SignInDialog::Command1_Click);
 
@@ -98,9 +110,15 @@ void SignInDialog::buildControls() {
         label->setGeometry(right - w, px(top), w, std::max(px(195), label->sizeHint().height()));
         return label;
     };
-    makeLabel(QStringLiteral("Клас"), 2160, 405, 375)->setObjectName(QStringLiteral("Label1"));
-    makeLabel(QStringLiteral("Прізвище"), 1800, 1005, 735)->setObjectName(QStringLiteral("Label2"));
-    makeLabel(QStringLiteral("Ім'я"), 2250, 1605, 285)->setObjectName(QStringLiteral("Label3"));
+    QLabel* label1 = makeLabel(QStringLiteral("Клас"), 2160, 405, 375);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setBuddy(m_text1);
+    QLabel* label2 = makeLabel(QStringLiteral("Прізвище"), 1800, 1005, 735);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setBuddy(m_text2);
+    QLabel* label3 = makeLabel(QStringLiteral("Ім'я"), 2250, 1605, 285);
+    label3->setObjectName(QStringLiteral("Label3"));
+    label3->setBuddy(m_text3);
 
     m_image1 = new QLabel(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -119,6 +137,21 @@ void SignInDialog::paintEvent(QPaintEvent* event) {
     p.drawLine(px(120), px(2280), px(5880), px(2280));
     p.setPen(Qt::white);
     p.drawLine(px(120), px(2280) + 1, px(5880), px(2280) + 1);
+}
+
+void SignInDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A window manager may iconify the dialog whatever its hints say; with no
+    // task bar to bring it back, the program would be lost. It comes back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized() || !isVisible()) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        });
+    }
 }
 
 void SignInDialog::OKButton_Click() {

@@ -1,9 +1,11 @@
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include "signindialog.h"
 #include "desktopfakes.h"
 #include "fakemessageboxes.h"
+#include "screenfit.h"
 
 namespace {
 
@@ -75,6 +78,12 @@ private slots:
     void titleBarCloseDoesNothing();
     void clicksQueuedDuringSignInAreIgnored_data();
     void clicksQueuedDuringSignInAreIgnored();
+    void cannotBeMinimised();
+    void centredOnItsScreen();
+    void staysOnSmallScreens_data();
+    void staysOnSmallScreens();
+    void controlsSpeakToScreenReaders_data();
+    void controlsSpeakToScreenReaders();
 };
 
 void TestSignInDialog::loadPreparesWindowAndDefaultName() {
@@ -424,6 +433,112 @@ void TestSignInDialog::clicksQueuedDuringSignInAreIgnored() {
     QCOMPARE(pupil.size(), asPupil ? 1 : 0);
     QCOMPARE(cancelled.size(), 0);
     QCOMPARE(resultsText(dir.path()).count(QStringLiteral("Клас: ")), asPupil ? 1 : 0);
+}
+
+void TestSignInDialog::cannotBeMinimised() {
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    SignInDialog& d = *run.dialog;
+
+    // The window manager is asked for a title bar and nothing else.
+    const Qt::WindowFlags flags = d.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    for (const Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                      Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint}) {
+        QVERIFY2(!flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
+    }
+
+    // One that iconifies it anyway gets it back at once.
+    d.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!d.isMinimized());
+    QVERIFY(d.isVisible());
+
+    // Hidden after a sign-in, it stays hidden.
+    run.type(QStringLiteral("7391"), QString(), QString());
+    d.OKButton_Click();
+    d.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    QVERIFY(!d.isVisible());
+}
+
+void TestSignInDialog::centredOnItsScreen() {
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    SignInDialog& d = *run.dialog;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.size(), QSize(402, 213));
+    const QRect available = d.screen()->availableGeometry();
+    QVERIFY(available.contains(d.frameGeometry()));
+    QVERIFY(qAbs(d.frameGeometry().center().x() - available.center().x()) <= 1);
+    QVERIFY(qAbs(d.frameGeometry().center().y() - available.center().y()) <= 1);
+}
+
+void TestSignInDialog::staysOnSmallScreens_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    const QMargins frame(1, 22, 1, 4);
+    QTest::newRow("1366x768 at 200 %") << QRect(0, 0, 683, 364) << frame;
+    QTest::newRow("lower than the dialog") << QRect(0, 0, 640, 180) << frame;
+    QTest::newRow("narrower and lower, second screen") << QRect(1920, 100, 300, 150) << frame;
+    QTest::newRow("lower than the dialog, bare X server") << QRect(0, 0, 640, 180) << QMargins();
+}
+
+void TestSignInDialog::staysOnSmallScreens() {
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    const QSize design(402, 213);
+    const ScreenFit fit = fitOnScreen(available, design, frame, false);
+    QCOMPARE(fit.scale, 1.0);
+    QCOMPARE(fit.client.size(), design);
+    const QRect outer = fit.client.marginsAdded(frame);
+    // The title bar, and with it the way to move the dialog, stays on the screen.
+    QVERIFY(outer.top() >= available.top());
+    QVERIFY(outer.left() >= available.left());
+    if (outer.width() <= available.width()) {
+        QVERIFY(available.contains(QRect(outer.topLeft(), QSize(outer.width(), 1))));
+        QVERIFY(qAbs(outer.center().x() - available.center().x()) <= 1);
+    }
+}
+
+void TestSignInDialog::controlsSpeakToScreenReaders_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::newRow("class field") << "Text1"
+                                 << "Клас" << int(QAccessible::EditableText);
+    QTest::newRow("surname field") << "Text2"
+                                   << "Прізвище" << int(QAccessible::EditableText);
+    QTest::newRow("first-name field") << "Text3"
+                                      << "Ім'я" << int(QAccessible::EditableText);
+    QTest::newRow("OK") << "OKButton"
+                        << "OK" << int(QAccessible::Button);
+    QTest::newRow("cancel") << "CancelButton"
+                            << "Відмінити" << int(QAccessible::Button);
+    QTest::newRow("help, a picture only") << "Command1"
+                                          << "Довідка" << int(QAccessible::Button);
+}
+
+void TestSignInDialog::controlsSpeakToScreenReaders() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    auto* widget = run.dialog->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(int(iface->role()), role);
+    if (role == QAccessible::Button) {
+        QVERIFY(iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
 }
 
 QTEST_MAIN(TestSignInDialog)
