@@ -34,7 +34,8 @@ static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
 ResultsViewer::ResultsViewer(QWidget* mainWindow, QWidget* parent)
     : ResultsViewer(mainWindow, ViewerDialogs::current(), parent) {}
 
-ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
+ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs,
+                             QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_mainWindow(mainWindow),
       m_dialogs(std::move(dialogs)) {
@@ -110,7 +111,7 @@ constexpr int kLinesPerBlock = 40;
 }  // namespace
 
 bool ResultsViewer::loadResultsFile(const QString& path) {
-    const ReadResult read = readResultsText(path);
+    ReadResult read = readResultsText(path);
     if (!read.ok) {
         m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), read.error);
         close();
@@ -121,11 +122,14 @@ bool ResultsViewer::loadResultsFile(const QString& path) {
     // builds one block per paragraph, and a full results file (114,000 lines)
     // loads about ten times faster with fewer blocks. Copying and toPlainText()
     // give every line end back as LF.
-    QString text = read.text;
+    // Taken over, not copied: an archive of tens of megabytes would otherwise
+    // be held twice before the document makes its own copy.
+    QString text = std::move(read.text);
     int lineInBlock = 0;
     for (QChar& c : text) {
         if (c != QLatin1Char('\r')) continue;
-        c = ++lineInBlock == kLinesPerBlock ? QChar(QLatin1Char('\n')) : QChar(QChar::LineSeparator);
+        c = ++lineInBlock == kLinesPerBlock ? QChar(QLatin1Char('\n'))
+                                            : QChar(QChar::LineSeparator);
         if (lineInBlock == kLinesPerBlock) lineInBlock = 0;
     }
     // The last line end stays a paragraph break, as in the text as written.
