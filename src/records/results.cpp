@@ -7,8 +7,10 @@
 #include <QTemporaryFile>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "cp1251.h"
+#include "displaywiden.h"
 #include "logonname.h"
 
 #ifdef Q_OS_UNIX
@@ -133,6 +135,7 @@ qsizetype renderDisplay(const QByteArray& content, int key, const std::array<Cha
     static const QByteArray finalStart = Cp1251::encode(QStringLiteral("Кількість завдань"));
     const auto* src = reinterpret_cast<const unsigned char*>(content.constData());
     const Char shownCr = shown[static_cast<unsigned char>(kCr)];
+    const ScrambledWidener widener(std::is_same_v<Char, char16_t> ? key : 0);
 
     // Does the unscrambled line, with its extra character, begin with `prefix`?
     const auto startsWith = [&](qsizetype begin, qsizetype length, const QByteArray& prefix) {
@@ -152,9 +155,13 @@ qsizetype renderDisplay(const QByteArray& content, int key, const std::array<Cha
             --dst;
         // Plain locals let the compiler keep the copy loop in registers.
         const unsigned char* from = src + begin;
-        const Char* table = shown.data();
         Char* to = dst;
-        for (qsizetype k = 0; k < length; ++k) to[k] = table[from[k]];
+        if constexpr (std::is_same_v<Char, char16_t>) {
+            widener.widen(from, length, to);
+        } else {
+            const Char* table = shown.data();
+            for (qsizetype k = 0; k < length; ++k) to[k] = table[from[k]];
+        }
         to[length] = shownCr;
         dst = to + length + 1;
     });

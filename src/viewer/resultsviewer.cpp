@@ -114,7 +114,7 @@ constexpr int kLinesPerBlock = 40;
 }  // namespace
 
 bool ResultsViewer::loadResultsFile(const QString& path) {
-    const ReadResult read = readResultsText(path);
+    ReadResult read = readResultsText(path);
     if (!read.ok) {
         m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), read.error);
         close();
@@ -125,7 +125,9 @@ bool ResultsViewer::loadResultsFile(const QString& path) {
     // builds one block per paragraph, and a full results file (114,000 lines)
     // loads about ten times faster with fewer blocks. Copying and toPlainText()
     // give every line end back as LF.
-    QString text = read.text;
+    // Taken over, not copied: an archive of tens of megabytes would otherwise
+    // be held twice before the document makes its own copy.
+    QString text = std::move(read.text);
     int lineInBlock = 0;
     for (QChar& c : text) {
         if (c != QLatin1Char('\r')) continue;
