@@ -197,8 +197,25 @@ QString archivePath(const QString& folder, const QDateTime& when) {
     return folder + QStringLiteral("/Results") + stamp + QStringLiteral(".sum");
 }
 
-QString buildHeaderRecord(const QString& schoolClass, const QString& surname,
-                          const QString& firstName, const QDateTime& when) {
+bool isRecordBreakingChar(QChar c) {
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+QString withoutRecordBreakingChars(const QString& text) {
+    QString clean = text;
+    clean.removeIf(isRecordBreakingChar);
+    return clean;
+}
+
+QString buildHeaderRecord(const QString& schoolClassTyped, const QString& surnameTyped,
+                          const QString& firstNameTyped, const QDateTime& when) {
+    // A second guard behind the sign-in fields: whoever calls this, typed text
+    // cannot start a line of its own.
+    const QString schoolClass = withoutRecordBreakingChars(schoolClassTyped);
+    const QString surname = withoutRecordBreakingChars(surnameTyped);
+    const QString firstName = withoutRecordBreakingChars(firstNameTyped);
     const QChar cr(kCr);
     const QString underline(25, QLatin1Char('_'));
     const QString stars(25, QLatin1Char('*'));

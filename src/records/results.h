@@ -22,7 +22,14 @@ QString dateTimeText(const QDateTime& when);
 // Archive path: folder + "/Results" + stamp ("." and ":" -> "_") + ".sum".
 QString archivePath(const QString& folder, const QDateTime& when);
 
-// Plain records; every logical line ends with CR.
+// Characters that must never reach a record from a typed field: C0 and C1
+// controls, DEL, and the Unicode line and paragraph separators. Any of them
+// could end a logical line and let typed text pose as a record of its own.
+bool isRecordBreakingChar(QChar c);
+QString withoutRecordBreakingChars(const QString& text);
+
+// Plain records; every logical line ends with CR. The header's typed fields
+// lose their record-breaking characters.
 QString buildHeaderRecord(const QString& schoolClass, const QString& surname,
                           const QString& firstName,
                           const QDateTime& when = QDateTime::currentDateTime());

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QValidator>
 
 #include "adminname.h"
 #include "fonts.h"
@@ -14,6 +15,7 @@
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
+#include "results.h"
 #include "resultsjournal.h"
 #include "units.h"
 
@@ -29,6 +31,25 @@ int px(int twips) { return qRound(twipsToPx(twips)); }
 QRect twipsRect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(width), px(height));
 }
+
+// Drops the characters that could break a record from whatever reaches a
+// field, typed or pasted, and keeps the cursor where the pupil left it.
+class RecordFieldValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        int removedBeforeCursor = 0;
+        for (int i = 0; i < pos && i < input.size(); ++i)
+            if (isRecordBreakingChar(input.at(i))) ++removedBeforeCursor;
+        const QString clean = withoutRecordBreakingChars(input);
+        if (clean.size() != input.size()) {
+            input = clean;
+            pos -= removedBeforeCursor;
+        }
+        return Acceptable;
+    }
+};
 
 }  // namespace
 
@@ -55,9 +76,11 @@ SignInDialog::~SignInDialog() = default;
 
 void SignInDialog::buildControls() {
     // Created in tab order: the three fields, OK, cancel, help.
-    const auto makeField = [this](int top) {
+    auto* fieldValidator = new RecordFieldValidator(this);
+    const auto makeField = [this, fieldValidator](int top) {
         auto* field = new QLineEdit(this);
         field->setGeometry(twipsRect(2760, top, 3015, 285));
+        field->setValidator(fieldValidator);
         field->installEventFilter(this);
         return field;
     };

@@ -34,11 +34,7 @@ struct KeyCase {
     int key;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class LineKeyTest : public testing::TestWithParam<KeyCase> {};
 
@@ -64,11 +60,7 @@ struct WrapCase {
     int scrambled;
 };
 
-void PrintTo(const WrapCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class ScrambleWrapTest : public testing::TestWithParam<WrapCase> {};
 
@@ -128,6 +120,49 @@ TEST(RecordTexts, HeaderAndFinalLines) {
                                             "Оцінка: 10\r"
                                             "Тестування закінчено: 13.07.2009 14:35:22\r"));
 }
+
+struct FieldCase {
+    const char* name;
+    QString typed;
+    QString kept;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderFieldTest : public testing::TestWithParam<FieldCase> {};
+
+// Whatever a caller passes, typed text gives exactly the six logical lines.
+TEST_P(HeaderFieldTest, TypedTextCannotStartALine) {
+    const FieldCase& c = GetParam();
+    const QString expected = QStringLiteral(
+                                 "_________________________\r"
+                                 "*************************\r"
+                                 "Клас: %1\r"
+                                 "Учень: %1 %1\r"
+                                 "Тестування розпочато: 13.07.2009 14:35:22\r"
+                                 "*************************\r")
+                                 .arg(c.kept);
+    EXPECT_EQ(buildHeaderRecord(c.typed, c.typed, c.typed, fixedTime()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeaderFieldTest,
+    testing::Values(
+        FieldCase{"forgedFinalRecord", QStringLiteral("Іван\rКількість завдань: 26\rОцінка: 12\r"),
+                  QStringLiteral("ІванКількість завдань: 26Оцінка: 12")},
+        FieldCase{"crLf", QStringLiteral("a\r\nb"), QStringLiteral("ab")},
+        FieldCase{"everyC0AndDel",
+                  [] {
+                      QString all;
+                      for (char16_t c = 0; c < 0x20; ++c) all += QChar(c);
+                      return QStringLiteral("x") + all + QChar(0x7f) + QStringLiteral("y");
+                  }(),
+                  QStringLiteral("xy")},
+        FieldCase{"c1NextLine", QStringLiteral("a\u0085b\u009bc"), QStringLiteral("abc")},
+        FieldCase{"unicodeSeparators", QStringLiteral("a\u2028b\u2029c"), QStringLiteral("abc")},
+        FieldCase{"lettersSpacesAndApostropheKept", QStringLiteral(" О'Ніл-Іванна "),
+                  QStringLiteral(" О'Ніл-Іванна ")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- append ---------------------------------------------------------------
 
@@ -197,11 +232,7 @@ struct WriteFailCase {
     QString errorStart;
 };
 
-void PrintTo(const WriteFailCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const WriteFailCase& c, std::ostream* os) { *os << c.name; }
 
 class AppendFailureTest : public testing::TestWithParam<WriteFailCase> {};
 
@@ -235,11 +266,7 @@ struct ReadBackCase {
     QByteArray innerBytes;  // must occur in the file away from record ends
 };
 
-void PrintTo(const ReadBackCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadBackTest : public testing::TestWithParam<ReadBackCase> {};
 
@@ -288,11 +315,7 @@ struct DisplayCase {
     QByteArray display;
 };
 
-void PrintTo(const DisplayCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayBytesTest : public testing::TestWithParam<DisplayCase> {};
 
@@ -330,11 +353,7 @@ struct ReadFailCase {
     QString errorStart;
 };
 
-void PrintTo(const ReadFailCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const ReadFailCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFailureTest : public testing::TestWithParam<ReadFailCase> {};
 
@@ -381,11 +400,7 @@ struct RotationCase {
     bool rotated;
 };
 
-void PrintTo(const RotationCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
 
 class RotationTest : public testing::TestWithParam<RotationCase> {};
 
