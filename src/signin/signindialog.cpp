@@ -169,11 +169,16 @@ void SignInDialog::signInAsPupil() {
     m_services.help.closeAll();
     m_services.pause.pause(kPauseBeforeRecordMs);
 
-    // A failed rotation leaves the results file as it was; the header record still goes in.
-    m_services.records.rotateIfDue([this](const QString& message) {
+    // A failed rotation leaves the results file as it was and says why; the
+    // header record still goes in.
+    const RotationResult rotation = m_services.records.rotateIfDue([this](const QString& message) {
         m_services.messages.show(this, QMessageBox::Information, QStringLiteral("Chemarin"),
                                  message, QMessageBox::Ok);
     });
+    if (!rotation.error.isEmpty()) {
+        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
+                                 rotation.error, QMessageBox::Ok);
+    }
     const RecordsResult written =
         m_services.records.appendHeader(m_text1->text(), m_text2->text(), m_text3->text());
     if (!written.ok) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 
+#include "../records/recordstestutil.h"
 #include "adminname.h"
 #include "helpviewer.h"
 #include "messageboxes.h"
@@ -70,6 +71,7 @@ private slots:
     void pastedTextCannotBreakTheRecord();
     void twoPupilSignInsAppendTwoHeadersInOrder();
     void oversizedResultsFileIsRotatedWithAMessage();
+    void failedRotationIsTold();
     void failedHeaderRecordIsToldButTheTestGoesOn();
     void f1OpensMainHelp_data();
     void f1OpensMainHelp();
@@ -343,6 +345,32 @@ void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage() {
     QVERIFY(QFileInfo(path).size() < 1000);  // a new file holding the new header only
     QVERIFY(resultsText(dir.path()).contains(QStringLiteral("Клас: 7-А\r")));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*.sum")}).size(), 2);
+}
+
+void TestSignInDialog::failedRotationIsTold() {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Results.sum"));
+    QByteArray plain;
+    QVERIFY(RecordsTest::writeAll(
+        path, RecordsTest::resultsContentOfSize(kResultsSizeLimit + 1, 0, &plain)));
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    QSignalSpy pupil(run.dialog.get(), &SignInDialog::pupilSignedIn);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+    {
+        // The archive cannot be written, whoever runs the test.
+        RecordsTest::FileSizeLimit limit(1024 * 1024);
+        run.dialog->OKButton_Click();
+    }
+
+    QVERIFY(run.messages.shown.size() >= 2);
+    QCOMPARE(run.messages.shown.at(1).icon, QMessageBox::Critical);
+    QVERIFY2(run.messages.shown.at(1).text.contains(QStringLiteral("архів")),
+             qPrintable(run.messages.shown.at(1).text));
+    QCOMPARE(pupil.size(), 1);
+    QCOMPARE(QFileInfo(path).size(), kResultsSizeLimit + 1);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*")}),
+             QStringList{QStringLiteral("Results.sum")});
 }
 
 void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn() {
