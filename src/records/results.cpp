@@ -390,9 +390,9 @@ QByteArray archiveBytes(const QByteArray& fileContent, int key) {
 
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
-                                 const std::function<QDateTime()>& clock) {
+                                 const std::function<QDateTime()>& clock, qint64 sizeLimit) {
     const QFileInfo info(path);
-    if (!info.exists() || info.size() <= kResultsSizeLimit) return {};
+    if (!info.exists() || info.size() <= sizeLimit) return {};
     const QString folder = info.absolutePath();
 
     // Promise no renaming that cannot happen: say instead why it cannot.
@@ -443,7 +443,7 @@ RotationResult rotateResultsFile(const QString& path, int key,
                          results.errorString())};
     }
     // Archived by another copy meanwhile, and already growing again.
-    if (content.size() <= kResultsSizeLimit) return {};
+    if (content.size() <= sizeLimit) return {};
 
     const QByteArray archive = archiveBytes(content, key);
 

@@ -62,7 +62,8 @@ struct RotationResult {
 };
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
-                                 const std::function<QDateTime()>& clock);
+                                 const std::function<QDateTime()>& clock,
+                                 qint64 sizeLimit = kResultsSizeLimit);
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
                                  const QDateTime& when = QDateTime::currentDateTime());
