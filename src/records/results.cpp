@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QTemporaryFile>
 #include <array>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -123,6 +125,80 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
+// How long a copy waits for another one that is appending or archiving; both
+// take milliseconds, so a longer wait means a copy that hangs or a dead share.
+constexpr int kLockWaitMs = 20000;
+
+QString lockPathFor(const QString& path) { return path + QStringLiteral(".lock"); }
+
+// Every copy of the program, on this machine or another one sharing the
+// folder, appends and archives only while it holds this lock. A lock file
+// beside the results file (not a lock on the file itself) keeps working
+// while the results file is renamed or deleted under it.
+class ResultsLock {
+public:
+    explicit ResultsLock(const QString& path) : m_lock(lockPathFor(path)) {
+        m_locked = m_lock.tryLock(kLockWaitMs);
+    }
+    bool locked() const { return m_locked; }
+    bool heldByAnother() const { return m_lock.error() == QLockFile::LockFailedError; }
+    QString failure(const QString& path) const {
+        const QString reason = m_lock.error() == QLockFile::LockFailedError
+                                   ? QStringLiteral("файл зайнятий іншою копією програми")
+                                   : QStringLiteral("не вдалося створити файл блокування");
+        return describe(QStringLiteral("Не вдалося заблокувати файл результатів"), path, reason);
+    }
+
+private:
+    QLockFile m_lock;
+    bool m_locked = false;
+};
+
+// Permission bits for a results or archive file created in `folder`: what the
+// process would give any new file, made group-readable and -writable when the
+// folder is group-writable (a class of accounts sharing it), and never
+// narrower than `replacedMode`, the bits of the file it takes over from.
+void applySharedMode(int fd, const QString& folder, unsigned replacedMode) {
+#ifdef Q_OS_UNIX
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_t mode = 0666 & ~mask;
+    struct stat folderStat {};
+    if (::stat(QFile::encodeName(folder).constData(), &folderStat) == 0 &&
+        (folderStat.st_mode & S_IWGRP))
+        mode |= S_IRGRP | S_IWGRP;
+    mode |= replacedMode & 0666;
+    // Only the owner may change the bits; a failure leaves what the umask gave.
+    (void)::fchmod(fd, mode);
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(folder);
+    Q_UNUSED(replacedMode);
+#endif
+}
+
+unsigned fileMode(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return st.st_mode & 07777;
+#else
+    Q_UNUSED(path);
+#endif
+    return 0;
+}
+
+const QString kTempArchivePattern = QStringLiteral("Results-archive.XXXXXX.tmp");
+
+// A rotation that died half-way leaves its temporary archive behind; the
+// records it held are still in the results file, so it can go. Only called
+// under the lock, when no other rotation can be writing one.
+void removeLeftoverArchives(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList leftovers = dir.entryList({QStringLiteral("Results-archive.*.tmp")},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers) QFile::remove(dir.filePath(name));
+}
+
 // Writes the display text of a results file's content into `out` (room for
 // content size + 1 characters) and gives its length. `shown` maps a scrambled
 // byte to the character displayed for it. Each physical line is shown
@@ -204,8 +280,25 @@ QString archivePath(const QString& folder, const QDateTime& when) {
     return folder + QStringLiteral("/Results") + stamp + QStringLiteral(".sum");
 }
 
-QString buildHeaderRecord(const QString& schoolClass, const QString& surname,
-                          const QString& firstName, const QDateTime& when) {
+bool isRecordBreakingChar(QChar c) {
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+QString withoutRecordBreakingChars(const QString& text) {
+    QString clean = text;
+    clean.removeIf(isRecordBreakingChar);
+    return clean;
+}
+
+QString buildHeaderRecord(const QString& schoolClassTyped, const QString& surnameTyped,
+                          const QString& firstNameTyped, const QDateTime& when) {
+    // A second guard behind the sign-in fields: whoever calls this, typed text
+    // cannot start a line of its own.
+    const QString schoolClass = withoutRecordBreakingChars(schoolClassTyped);
+    const QString surname = withoutRecordBreakingChars(surnameTyped);
+    const QString firstName = withoutRecordBreakingChars(firstNameTyped);
     const QChar cr(kCr);
     const QString underline(25, QLatin1Char('_'));
     const QString stars(25, QLatin1Char('*'));
@@ -226,11 +319,30 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
     QByteArray line = scrambleLine(encoded(plainRecord), key);
     line.append(kCr).append(kLf);
 
+    // Where no lock file can be made (a folder that pupils may not write,
+    // with a writable results file in it, or no folder at all) no copy can
+    // rotate either, so appends of whole lines in one write are all that
+    // meet; the open below reports what is really wrong.
+    const ResultsLock lock(path);
+    if (!lock.locked() && lock.heldByAnother()) return {false, lock.failure(path)};
+
+    // A record torn by a crash or a full disk ends without CR LF; the new one
+    // must not be glued to it.
+    const QFileInfo info(path);
+    const bool existed = info.exists();
+    if (existed && info.size() > 0) {
+        QFile tail(path);
+        if (tail.open(QIODevice::ReadOnly) && tail.seek(std::max<qint64>(0, tail.size() - 2)) &&
+            tail.read(2) != QByteArrayLiteral("\r\n"))
+            line.prepend(QByteArrayLiteral("\r\n"));
+    }
+
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         return {false, describe(QStringLiteral("Не вдалося відкрити файл результатів для запису"),
                                 path, file.errorString())};
     }
+    if (!existed) applySharedMode(file.handle(), info.absolutePath(), 0);
     const qint64 sizeBefore = file.size();
     const qint64 written = file.write(line);
     if (written != line.size()) {
@@ -285,44 +397,74 @@ QByteArray archiveBytes(const QByteArray& fileContent, int key) {
 
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
-                                 const QDateTime& when) {
+                                 const std::function<QDateTime()>& clock, qint64 sizeLimit) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() <= sizeLimit) return {};
+    const QString folder = info.absolutePath();
+
+    // Promise no renaming that cannot happen: say instead why it cannot.
+    if (!info.isReadable()) {
+        return {false,
+                {},
+                describe(QStringLiteral(
+                             "Не вдалося архівувати файл результатів: немає дозволу на читання"),
+                         path, {})};
+    }
+    if (!QFileInfo(folder).isWritable()) {
+        return {
+            false,
+            {},
+            describe(QStringLiteral(
+                         "Не вдалося архівувати файл результатів: немає дозволу на запис у папку"),
+                     folder, {})};
+    }
+
+    // Nothing is open or locked while the pupil reads the message: another
+    // copy may append or archive meanwhile.
+    if (notify) {
+        notify(QStringLiteral("Досягнуто ліміт розміру файла результатів.") + QChar(kLf) +
+               QStringLiteral("Даний файл буде переіменовано!"));
+    }
+    const QDateTime when = clock ? clock() : QDateTime::currentDateTime();
+
+    const ResultsLock lock(path);
+    if (!lock.locked()) return {false, {}, lock.failure(path)};
+    removeLeftoverArchives(folder);
+
     QFile results(path);
     if (!results.open(QIODevice::ReadOnly)) {
-        if (!results.exists() || QFileInfo(path).size() <= kResultsSizeLimit) return {};
+        // Another copy archived it while the message was shown.
+        if (!results.exists()) return {};
         return {false,
                 {},
                 describe(QStringLiteral("Не вдалося відкрити файл результатів"), path,
                          results.errorString())};
     }
-    if (results.size() <= kResultsSizeLimit) return {};
-
-    if (notify) {
-        notify(QStringLiteral("Досягнуто ліміт розміру файла результатів.") + QChar(kLf) +
-               QStringLiteral("Даний файл буде переіменовано!"));
-    }
-
     const QByteArray content = results.readAll();
     const bool readFailed = results.error() != QFileDevice::NoError;
     results.close();
-    if (readFailed || content.size() <= kResultsSizeLimit) {
+    if (readFailed) {
         return {false,
                 {},
                 describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
                          results.errorString())};
     }
+    // Archived by another copy meanwhile, and already growing again.
+    if (content.size() <= sizeLimit) return {};
 
-    const QString folder = QFileInfo(path).absolutePath();
     const QByteArray archive = archiveBytes(content, key);
 
     // The archive is complete and on disk under a temporary name before it
     // gets its real one; the results file goes only after that.
-    QTemporaryFile temp(folder + QStringLiteral("/Results-archive.XXXXXX.tmp"));
+    QTemporaryFile temp(QDir(folder).filePath(kTempArchivePattern));
     if (!temp.open()) {
         return {false,
                 {},
                 describe(QStringLiteral("Не вдалося створити файл архіву в папці"), folder,
                          temp.errorString())};
     }
+    // Not the temporary file's 0600: the teacher's account must read it.
+    applySharedMode(temp.handle(), folder, fileMode(path));
     if (temp.write(archive) != archive.size() || !syncToDisk(temp)) {
         return {false,
                 {},
@@ -352,6 +494,13 @@ RotationResult rotateResultsFile(const QString& path, int key,
     temp.setAutoRemove(false);
     syncFolder(folder);
 
+    // Under the lock nothing can have been added; a copy that ignores the lock
+    // would lose its record here, so the file stays instead.
+    if (QFileInfo(path).size() != content.size()) {
+        return {
+            false, target,
+            describe(QStringLiteral("Файл результатів змінився під час архівування"), path, {})};
+    }
     if (!QFile::remove(path)) {
         // Both files now hold the results; the next sign-in archives again,
         // which duplicates but loses nothing.
@@ -360,6 +509,12 @@ RotationResult rotateResultsFile(const QString& path, int key,
     }
     syncFolder(folder);
     return {true, target, {}};
+}
+
+RotationResult rotateResultsFile(const QString& path, int key,
+                                 const std::function<void(const QString&)>& notify,
+                                 const QDateTime& when) {
+    return rotateResultsFile(path, key, notify, [when] { return when; });
 }
 
 ReadResult readResultsText(const QString& path, int key) {

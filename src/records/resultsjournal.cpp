@@ -1,6 +1,7 @@
 #include "resultsjournal.h"
 
 #include <QDir>
+#include <csignal>
 
 ResultsJournal::ResultsJournal(const QString& programFolder)
     : ResultsJournal(programFolder, currentLineKey(), [] { return QDateTime::currentDateTime(); }) {
@@ -10,10 +11,15 @@ ResultsJournal::ResultsJournal(const QString& programFolder, int key,
                                std::function<QDateTime()> clock)
     : m_path(QDir(programFolder).filePath(QString::fromLatin1(kResultsFileName))),
       m_key(key),
-      m_clock(std::move(clock)) {}
+      m_clock(std::move(clock)) {
+#ifdef SIGXFSZ
+    // Past a file-size limit a write must fail and be reported, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 RotationResult ResultsJournal::rotateIfDue(const std::function<void(const QString&)>& notify) {
-    return rotateResultsFile(m_path, m_key, notify, m_clock());
+    return rotateResultsFile(m_path, m_key, notify, m_clock);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QValidator>
 
 #include "adminname.h"
 #include "fonts.h"
@@ -15,6 +16,7 @@
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
+#include "results.h"
 #include "resultsjournal.h"
 #include "screenfit.h"
 #include "units.h"
@@ -31,6 +33,25 @@ int px(int twips) { return qRound(twipsToPx(twips)); }
 QRect twipsRect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(width), px(height));
 }
+
+// Drops the characters that could break a record from whatever reaches a
+// field, typed or pasted, and keeps the cursor where the pupil left it.
+class RecordFieldValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        int removedBeforeCursor = 0;
+        for (int i = 0; i < pos && i < input.size(); ++i)
+            if (isRecordBreakingChar(input.at(i))) ++removedBeforeCursor;
+        const QString clean = withoutRecordBreakingChars(input);
+        if (clean.size() != input.size()) {
+            input = clean;
+            pos -= removedBeforeCursor;
+        }
+        return Acceptable;
+    }
+};
 
 }  // namespace
 
@@ -62,9 +83,11 @@ SignInDialog::~SignInDialog() = default;
 
 void SignInDialog::buildControls() {
     // Created in tab order: the three fields, OK, cancel, help.
-    const auto makeField = [this](int top) {
+    auto* fieldValidator = new RecordFieldValidator(this);
+    const auto makeField = [this, fieldValidator](int top) {
         auto* field = new QLineEdit(this);
         field->setGeometry(twipsRect(2760, top, 3015, 285));
+        field->setValidator(fieldValidator);
         field->installEventFilter(this);
         return field;
     };
@@ -179,11 +202,16 @@ void SignInDialog::signInAsPupil() {
     m_services.help.closeAll();
     m_services.pause.pause(kPauseBeforeRecordMs);
 
-    // A failed rotation leaves the results file as it was; the header record still goes in.
-    m_services.records.rotateIfDue([this](const QString& message) {
+    // A failed rotation leaves the results file as it was and says why; the
+    // header record still goes in.
+    const RotationResult rotation = m_services.records.rotateIfDue([this](const QString& message) {
         m_services.messages.show(this, QMessageBox::Information, QStringLiteral("Chemarin"),
                                  message, QMessageBox::Ok);
     });
+    if (!rotation.error.isEmpty()) {
+        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
+                                 rotation.error, QMessageBox::Ok);
+    }
     const RecordsResult written =
         m_services.records.appendHeader(m_text1->text(), m_text2->text(), m_text3->text());
     if (!written.ok) {

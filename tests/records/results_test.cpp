@@ -1,6 +1,7 @@
 #include "results.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +35,7 @@ struct KeyCase {
     int key;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class LineKeyTest : public testing::TestWithParam<KeyCase> {};
 
@@ -64,11 +61,7 @@ struct WrapCase {
     int scrambled;
 };
 
-void PrintTo(const WrapCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class ScrambleWrapTest : public testing::TestWithParam<WrapCase> {};
 
@@ -128,6 +121,49 @@ TEST(RecordTexts, HeaderAndFinalLines) {
                                             "Оцінка: 10\r"
                                             "Тестування закінчено: 13.07.2009 14:35:22\r"));
 }
+
+struct FieldCase {
+    const char* name;
+    QString typed;
+    QString kept;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderFieldTest : public testing::TestWithParam<FieldCase> {};
+
+// Whatever a caller passes, typed text gives exactly the six logical lines.
+TEST_P(HeaderFieldTest, TypedTextCannotStartALine) {
+    const FieldCase& c = GetParam();
+    const QString expected = QStringLiteral(
+                                 "_________________________\r"
+                                 "*************************\r"
+                                 "Клас: %1\r"
+                                 "Учень: %1 %1\r"
+                                 "Тестування розпочато: 13.07.2009 14:35:22\r"
+                                 "*************************\r")
+                                 .arg(c.kept);
+    EXPECT_EQ(buildHeaderRecord(c.typed, c.typed, c.typed, fixedTime()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeaderFieldTest,
+    testing::Values(
+        FieldCase{"forgedFinalRecord", QStringLiteral("Іван\rКількість завдань: 26\rОцінка: 12\r"),
+                  QStringLiteral("ІванКількість завдань: 26Оцінка: 12")},
+        FieldCase{"crLf", QStringLiteral("a\r\nb"), QStringLiteral("ab")},
+        FieldCase{"everyC0AndDel",
+                  [] {
+                      QString all;
+                      for (char16_t c = 0; c < 0x20; ++c) all += QChar(c);
+                      return QStringLiteral("x") + all + QChar(0x7f) + QStringLiteral("y");
+                  }(),
+                  QStringLiteral("xy")},
+        FieldCase{"c1NextLine", QStringLiteral("a\u0085b\u009bc"), QStringLiteral("abc")},
+        FieldCase{"unicodeSeparators", QStringLiteral("a\u2028b\u2029c"), QStringLiteral("abc")},
+        FieldCase{"lettersSpacesAndApostropheKept", QStringLiteral(" О'Ніл-Іванна "),
+                  QStringLiteral(" О'Ніл-Іванна ")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- append ---------------------------------------------------------------
 
@@ -197,11 +233,7 @@ struct WriteFailCase {
     QString errorStart;
 };
 
-void PrintTo(const WriteFailCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const WriteFailCase& c, std::ostream* os) { *os << c.name; }
 
 class AppendFailureTest : public testing::TestWithParam<WriteFailCase> {};
 
@@ -235,11 +267,7 @@ struct ReadBackCase {
     QByteArray innerBytes;  // must occur in the file away from record ends
 };
 
-void PrintTo(const ReadBackCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadBackTest : public testing::TestWithParam<ReadBackCase> {};
 
@@ -288,11 +316,7 @@ struct DisplayCase {
     QByteArray display;
 };
 
-void PrintTo(const DisplayCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayBytesTest : public testing::TestWithParam<DisplayCase> {};
 
@@ -330,11 +354,7 @@ struct ReadFailCase {
     QString errorStart;
 };
 
-void PrintTo(const ReadFailCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const ReadFailCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFailureTest : public testing::TestWithParam<ReadFailCase> {};
 
@@ -381,11 +401,7 @@ struct RotationCase {
     bool rotated;
 };
 
-void PrintTo(const RotationCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
 
 class RotationTest : public testing::TestWithParam<RotationCase> {};
 
@@ -470,3 +486,109 @@ TEST_F(ResultsFileTest, FailedRotationLeavesResultsUntouched) {
     // No half-written archive or temporary file stays behind.
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Results.sum")});
 }
+
+// ---- copies sharing the folder ---------------------------------------------
+
+TEST_F(ResultsFileTest, ArchiveIsNamedAfterTheMessageIsClosed) {
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(path(), resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)));
+    QDateTime now = fixedTime();
+    const RotationResult result = rotateResultsFile(
+        path(), 12, [&now](const QString&) { now = now.addSecs(16); }, [&now] { return now; });
+    ASSERT_TRUE(result.rotated) << result.error.toStdString();
+    EXPECT_EQ(result.archivePath, archivePath(folder(), fixedTime().addSecs(16)));
+}
+
+// Two copies past the limit at once: the second confirms its message after
+// the first has archived and written its new header. It must neither archive
+// the old records again nor delete that header.
+TEST_F(ResultsFileTest, SecondRotationAfterAnotherCopysRotationKeepsItsRecords) {
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(path(), resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)));
+    const QString otherHeader = buildHeaderRecord(QStringLiteral("5-В"), QStringLiteral("Інша"),
+                                                  QStringLiteral("Копія"), fixedTime());
+    RotationResult other;
+    const RotationResult result = rotateResultsFile(
+        path(), 12,
+        [&](const QString&) {
+            other = rotateResultsFile(path(), 12, {}, fixedTime().addSecs(-1));
+            ASSERT_TRUE(appendRecord(path(), otherHeader, 12).ok);
+        },
+        fixedTime());
+
+    ASSERT_TRUE(other.rotated) << other.error.toStdString();
+    EXPECT_FALSE(result.rotated);
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(readAll(path()), scrambledByRule(Cp1251::encode(otherHeader), 12) + "\r\n");
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("Results.sum"),
+                                            QFileInfo(other.archivePath).fileName()}));
+}
+
+TEST_F(ResultsFileTest, LeftoverTemporaryArchiveGoesAtTheNextRotation) {
+    const QString leftover = folder() + QStringLiteral("/Results-archive.AbC123.tmp");
+    ASSERT_TRUE(writeAll(leftover, QByteArray(1000, 'x')));
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(path(), resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)));
+    const RotationResult result = rotateResultsFile(path(), 12, {}, fixedTime());
+    ASSERT_TRUE(result.rotated) << result.error.toStdString();
+    EXPECT_EQ(folderEntries(), QStringList{QFileInfo(result.archivePath).fileName()});
+}
+
+struct TailCase {
+    const char* name;
+    QByteArray before;  // what the file holds before the append
+    QByteArray gap;     // what must come between it and the new record
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendTailTest : public testing::TestWithParam<TailCase> {};
+
+TEST_P(AppendTailTest, NewRecordStartsItsOwnLine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    if (!GetParam().before.isNull()) ASSERT_TRUE(writeAll(path, GetParam().before));
+    ASSERT_TRUE(appendRecord(path, finalRecord(), 12).ok);
+    const QByteArray record = scrambleLine(Cp1251::encode(finalRecord()), 12) + "\r\n";
+    EXPECT_EQ(readAll(path), GetParam().before + GetParam().gap + record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, AppendTailTest,
+    testing::Values(TailCase{"noFile", QByteArray(), {}}, TailCase{"emptyFile", "", {}},
+                    TailCase{"wholeRecord", scrambleLine("x\r", 12) + "\r\n", {}},
+                    TailCase{"tornRecord", scrambleLine("Кількість", 12), "\r\n"},
+                    TailCase{"tornAfterCr", scrambleLine("x\r", 12) + "\r", "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef Q_OS_UNIX
+// A folder that a class of accounts shares (group-writable) gets files the
+// group can write, whatever the umask leaves; archives are no 0600 files.
+TEST(SharedModes, FollowTheFolderAndNeverNarrowTheFileTheyReplace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    const mode_t saved = ::umask(027);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::WriteGroup | QFile::ExeGroup));
+    const auto modeOf = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+
+    const bool appended = appendRecord(path, finalRecord(), 12).ok;
+    const unsigned created = modeOf(path);
+    // A teacher's earlier Results.sum, readable by all: the archive keeps that.
+    QByteArray plain;
+    const bool filled = writeAll(path, resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)) &&
+                        ::chmod(QFile::encodeName(path).constData(), 0664) == 0;
+    const RotationResult rotated = rotateResultsFile(path, 12, {}, fixedTime());
+    ::umask(saved);
+
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(created, 0660u);
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(rotated.rotated) << rotated.error.toStdString();
+    EXPECT_EQ(modeOf(rotated.archivePath), 0664u);
+}
+#endif

@@ -1,7 +1,9 @@
 #include <QAccessible>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <memory>
 
+#include "../records/recordstestutil.h"
 #include "adminname.h"
 #include "helpviewer.h"
 #include "messageboxes.h"
@@ -69,8 +72,11 @@ private slots:
     void confirm();
     void incompleteDataAnswer_data();
     void incompleteDataAnswer();
+    void pastedTextCannotBreakTheRecord_data();
+    void pastedTextCannotBreakTheRecord();
     void twoPupilSignInsAppendTwoHeadersInOrder();
     void oversizedResultsFileIsRotatedWithAMessage();
+    void failedRotationIsTold();
     void failedHeaderRecordIsToldButTheTestGoesOn();
     void f1OpensMainHelp_data();
     void f1OpensMainHelp();
@@ -249,6 +255,62 @@ void TestSignInDialog::incompleteDataAnswer() {
     QCOMPARE(run.dialog->Text3()->text(), QString());
 }
 
+void TestSignInDialog::pastedTextCannotBreakTheRecord_data() {
+    QTest::addColumn<int>("field");  // 1 class, 2 surname, 3 first name
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+
+    const QString forgedGrade = QStringLiteral(
+        "\rКількість завдань: 26\rКількість правильних відповідей: 26\rОцінка: 12\r");
+    QTest::newRow("forged final record by CR in first name")
+        << 3 << QStringLiteral("Іван") + forgedGrade
+        << QStringLiteral("ІванКількість завдань: 26Кількість правильних відповідей: 26Оцінка: 12");
+    QTest::newRow("CR LF in surname")
+        << 2 << QStringLiteral("Петренко\r\nКлас: 11") << QStringLiteral("ПетренкоКлас: 11");
+    QTest::newRow("LF in class") << 1 << QStringLiteral("7-А\nОцінка: 12")
+                                 << QStringLiteral("7-АОцінка: 12");
+    QTest::newRow("line separator U+2028")
+        << 3 << QStringLiteral("Іван\u2028Оцінка: 12") << QStringLiteral("ІванОцінка: 12");
+    QTest::newRow("paragraph separator U+2029")
+        << 3 << QStringLiteral("Іван\u2029x") << QStringLiteral("Іванx");
+    QTest::newRow("next line U+0085")
+        << 2 << QStringLiteral("Петренко\u0085x") << QStringLiteral("Петренкоx");
+    QTest::newRow("tab, vertical tab, form feed")
+        << 1 << QStringLiteral("7\t-\vА\f") << QStringLiteral("7-А");
+    QTest::newRow("DEL and NUL") << 2
+                                 << QStringLiteral("Пет\x7fрен") + QChar(0) + QStringLiteral("ко")
+                                 << QStringLiteral("Петренко");
+    QTest::newRow("plain text untouched")
+        << 3 << QStringLiteral(" Анна Марія ") << QStringLiteral(" Анна Марія ");
+}
+
+void TestSignInDialog::pastedTextCannotBreakTheRecord() {
+    QFETCH(int, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+    QLineEdit* target = field == 1   ? run.dialog->Text1()
+                        : field == 2 ? run.dialog->Text2()
+                                     : run.dialog->Text3();
+    target->clear();
+    QGuiApplication::clipboard()->setText(pasted);
+    QCOMPARE(QGuiApplication::clipboard()->text(), pasted);
+    target->paste();
+    QCOMPARE(target->text(), kept);
+
+    run.dialog->OKButton_Click();
+    const QString text = resultsText(dir.path());
+    // One header record of exactly six logical lines, and no final record.
+    QCOMPARE(text.count(QLatin1Char('\r')), 6);
+    QVERIFY2(!text.contains(QStringLiteral("\rКількість завдань")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("\rОцінка")), qPrintable(text));
+    QVERIFY2(text.contains(kept), qPrintable(text));
+}
+
 void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder() {
     QTemporaryDir dir;
     MemorySettingsStore store;
@@ -294,6 +356,32 @@ void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage() {
     QVERIFY(QFileInfo(path).size() < 1000);  // a new file holding the new header only
     QVERIFY(resultsText(dir.path()).contains(QStringLiteral("Клас: 7-А\r")));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*.sum")}).size(), 2);
+}
+
+void TestSignInDialog::failedRotationIsTold() {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Results.sum"));
+    QByteArray plain;
+    QVERIFY(RecordsTest::writeAll(
+        path, RecordsTest::resultsContentOfSize(kResultsSizeLimit + 1, 0, &plain)));
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    QSignalSpy pupil(run.dialog.get(), &SignInDialog::pupilSignedIn);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+    {
+        // The archive cannot be written, whoever runs the test.
+        RecordsTest::FileSizeLimit limit(1024 * 1024);
+        run.dialog->OKButton_Click();
+    }
+
+    QVERIFY(run.messages.shown.size() >= 2);
+    QCOMPARE(run.messages.shown.at(1).icon, QMessageBox::Critical);
+    QVERIFY2(run.messages.shown.at(1).text.contains(QStringLiteral("архів")),
+             qPrintable(run.messages.shown.at(1).text));
+    QCOMPARE(pupil.size(), 1);
+    QCOMPARE(QFileInfo(path).size(), kResultsSizeLimit + 1);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*")}),
+             QStringList{QStringLiteral("Results.sum")});
 }
 
 void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn() {
