@@ -17,7 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libchm-bin
   xvfb xdotool x11vnc x11-utils imagemagick poppler-utils
   at-spi2-core python3-pyatspi dbus-x11 libxcb-cursor0 openbox
-  desktop-file-utils appstream man-db file
+  desktop-file-utils appstream man-db file iproute2
 )
 program_only=0
 [ "${1:-}" = --program-only ] && program_only=1
