@@ -53,11 +53,7 @@ struct RowsCase {
     QList<QStringList> rows;
 };
 
-void PrintTo(const RowsCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 class TestsFromTextTest : public testing::TestWithParam<RowsCase> {};
 
@@ -105,11 +101,7 @@ struct CsvFieldCase {
     QString quoted;
 };
 
-void PrintTo(const CsvFieldCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const CsvFieldCase& c, std::ostream* os) { *os << c.name; }
 
 class CsvFieldTest : public testing::TestWithParam<CsvFieldCase> {};
 
@@ -179,11 +171,7 @@ struct RunCase {
     QString errPart;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class CliRunTest : public testing::TestWithParam<RunCase> {};
 
@@ -298,4 +286,25 @@ TEST(CliProgram, BuiltBinaryWritesUtf8AndFailsNonZero) {
     EXPECT_TRUE(missing.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(QString::fromUtf8(missing.readAllStandardError())
                     .contains(QStringLiteral("Файл результатів не знайдено: ")));
+}
+
+// Pupils under their own accounts: each row read with its writer's key,
+// whoever runs the command.
+TEST(CliSeveralAccounts, CsvHasOneRowPerTestWhoeverWroteIt) {
+    const QString file = QStringLiteral(RECORDS_DATA_DIR "/three_accounts_keys_12_66_100.sum");
+    const QString stamp = QStringLiteral("13.07.2009 14:35:22");
+    for (const QString& reader : {QStringLiteral("!"), QStringLiteral("teacher")}) {
+        QByteArray out;
+        QByteArray err;
+        EXPECT_EQ(
+            ResultsCli::run({QStringLiteral("--csv"), QStringLiteral("--key-from"), reader, file},
+                            out, err),
+            0);
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(out),
+                  kCsvHeader + QStringLiteral("%1,9-А,Коваленко,Галина,%2,24,19,10,%2\r\n"
+                                              "%1,9-Б,Кравець,Олекса,%2,30,30,12,%2\r\n"
+                                              "%1,10-В,Шевчук,Ярина,%2,5,1,3,%2\r\n")
+                                   .arg(file, stamp));
+    }
 }
