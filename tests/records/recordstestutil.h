@@ -1,14 +1,12 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
 #include <QString>
-#include <csignal>
 
 #include "cp1251.h"
+#include "filesizelimit.h"
 #include "results.h"
 
 namespace RecordsTest {
@@ -63,28 +61,5 @@ inline QByteArray resultsContentOfSize(qint64 size, int key, QByteArray* plain) 
     content.append(scrambleLine(last, key)).append("\r\n");
     return content;
 }
-
-// Limits the size of files this process writes, so that writes fail part-way
-// even for root, who ignores file permissions.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 }  // namespace RecordsTest
