@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QLockFile>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <array>
@@ -21,6 +20,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -200,35 +201,6 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
-// How long a copy waits for another one that is appending or archiving; both
-// take milliseconds, so a longer wait means a copy that hangs or a dead share.
-constexpr int kLockWaitMs = 20000;
-
-QString lockPathFor(const QString& path) { return path + QStringLiteral(".lock"); }
-
-// Every copy of the program, on this machine or another one sharing the
-// folder, appends and archives only while it holds this lock. A lock file
-// beside the results file (not a lock on the file itself) keeps working
-// while the results file is renamed or deleted under it.
-class ResultsLock {
-public:
-    explicit ResultsLock(const QString& path) : m_lock(lockPathFor(path)) {
-        m_locked = m_lock.tryLock(kLockWaitMs);
-    }
-    bool locked() const { return m_locked; }
-    bool heldByAnother() const { return m_lock.error() == QLockFile::LockFailedError; }
-    QString failure(const QString& path) const {
-        const QString reason = m_lock.error() == QLockFile::LockFailedError
-                                   ? QStringLiteral("файл зайнятий іншою копією програми")
-                                   : QStringLiteral("не вдалося створити файл блокування");
-        return describe(QStringLiteral("Не вдалося заблокувати файл результатів"), path, reason);
-    }
-
-private:
-    QLockFile m_lock;
-    bool m_locked = false;
-};
-
 // Permission bits for a results or archive file created in `folder`: what the
 // process would give any new file, made group-readable and -writable when the
 // folder is group-writable (a class of accounts sharing it), and never
@@ -251,6 +223,66 @@ void applySharedMode(int fd, const QString& folder, unsigned replacedMode) {
     Q_UNUSED(replacedMode);
 #endif
 }
+
+QString lockPathFor(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+// Every copy of the program, on this machine or another one sharing the
+// folder, appends and archives only while it holds this lock: a POSIX record
+// lock on a hidden file beside the results file, which NFS and SMB mounts
+// carry between machines. The lock goes with its holder's process, so a crash
+// leaves nothing stale, and nothing holds it across a message box, so waiting
+// is bounded by one append or one rotation. The file itself stays: deleting a
+// lock file would let two copies lock two different files.
+class ResultsLock {
+public:
+    explicit ResultsLock(const QString& path) {
+#ifdef Q_OS_UNIX
+        const QByteArray name = QFile::encodeName(lockPathFor(path));
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            applySharedMode(m_fd, QFileInfo(path).absolutePath(), 0);
+        } else if (errno == EEXIST) {
+            m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        }
+        if (m_fd < 0) {
+            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        int rc;
+        do rc = ::fcntl(m_fd, F_SETLKW, &whole);
+        while (rc != 0 && errno == EINTR);
+        m_locked = rc == 0;
+        if (!m_locked) m_reason = QString::fromLocal8Bit(std::strerror(errno));
+#else
+        Q_UNUSED(path);
+        m_reason = QStringLiteral("not supported");
+#endif
+    }
+    ~ResultsLock() {
+#ifdef Q_OS_UNIX
+        // Closing the only descriptor of the file releases the lock.
+        if (m_fd >= 0) ::close(m_fd);
+#endif
+    }
+    ResultsLock(const ResultsLock&) = delete;
+    ResultsLock& operator=(const ResultsLock&) = delete;
+
+    bool locked() const { return m_locked; }
+    QString failure(const QString& path) const {
+        return describe(QStringLiteral("Не вдалося заблокувати файл результатів"), path, m_reason);
+    }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+    QString m_reason;
+};
 
 unsigned fileMode(const QString& path) {
 #ifdef Q_OS_UNIX
@@ -430,12 +462,11 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
     QByteArray line = scrambleLine(encoded(plainRecord), key);
     line.append(kCr).append(kLf);
 
-    // Where no lock file can be made (a folder that pupils may not write,
-    // with a writable results file in it, or no folder at all) no copy can
-    // rotate either, so appends of whole lines in one write are all that
-    // meet; the open below reports what is really wrong.
+    // Where no lock can be had (a folder that pupils may not write, with a
+    // writable results file in it, or no folder at all) no copy can rotate
+    // either, so appends of whole lines in one write are all that meet; the
+    // open below reports what is really wrong.
     const ResultsLock lock(path);
-    if (!lock.locked() && lock.heldByAnother()) return {false, lock.failure(path)};
 
     // A record torn by a crash or a full disk ends without CR LF; the new one
     // must not be glued to it.

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include "cp1251.h"
 #include "filesizelimit.h"
@@ -27,6 +29,14 @@ inline QByteArray scrambledByRule(const QByteArray& plain, int key) {
 inline QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files of a results folder, hidden ones included, except the lock file
+// that stays beside the results file once a copy has used it.
+inline QStringList filesBesideTheLock(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    names.removeAll(QStringLiteral(".Results.sum.lock"));
+    return names;
 }
 
 inline bool writeAll(const QString& path, const QByteArray& bytes) {

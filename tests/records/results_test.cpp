@@ -172,9 +172,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString path() const { return dir_.filePath(QString::fromLatin1(kResultsFileName)); }
     QString folder() const { return dir_.path(); }
-    QStringList folderEntries() const {
-        return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList folderEntries() const { return filesBesideTheLock(folder()); }
 
 private:
     QTemporaryDir dir_;
@@ -447,8 +445,7 @@ TEST_P(RotationTest, ArchivesOnlyAboveLimit) {
     QByteArray expected = plain;
     expected.replace("\r", "\r\r\n");
     EXPECT_EQ(readAll(archive), expected);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QFileInfo(archive).fileName()});
+    EXPECT_EQ(filesBesideTheLock(dir.path()), QStringList{QFileInfo(archive).fileName()});
 }
 
 INSTANTIATE_TEST_SUITE_P(
