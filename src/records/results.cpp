@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QLockFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "cp1251.h"
 #include "displaywiden.h"
@@ -18,6 +22,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -59,41 +65,113 @@ char scrambledCr(int key) {
     return static_cast<char>(kCr + key);  // key <= 100, so it never wraps
 }
 
-// Physical lines of a results file as [begin, end) ranges, line ends excluded.
-// Every record ends with its scrambled CR followed by CR LF, so only that
-// three-byte sequence ends a record: a CR or CR LF that scrambling produced
-// inside a record is record content. A file without a single such sequence
-// was written under another key; it is cut at every CR (an LF right after it
-// belonging to the line end) so that it still reads line by line.
-template <typename Visit>
-void forEachPhysicalLine(const QByteArray& data, int key, Visit visit) {
-    const char* p = data.constData();
+constexpr int kMaxKey = 100;
+
+unsigned char scrambledCode(int code, int key) {
+    int v = code + key;
+    if (v > 255) v -= 255;
+    return static_cast<unsigned char>(v);
+}
+
+const QByteArray& finalRecordStart() {
+    static const QByteArray start = Cp1251::encode(QStringLiteral("Кількість завдань: "));
+    return start;
+}
+
+// Does the scrambled text p[0, n) begin with the fixed beginning of a record
+// written under `key`: 25 "_" and their CR for a header, "Кількість
+// завдань: " for a final record?
+bool beginsRecordUnder(const unsigned char* p, qsizetype n, int key) {
+    const unsigned char underline = scrambledCode('_', key);
+    if (n >= 26 && p[0] == underline) {
+        for (int i = 1; i < 25; ++i)
+            if (p[i] != underline) return false;
+        return p[25] == scrambledCode(kCr, key);
+    }
+    const QByteArray& start = finalRecordStart();
+    if (n < start.size()) return false;
+    for (qsizetype i = 0; i < start.size(); ++i)
+        if (p[i] != scrambledCode(static_cast<unsigned char>(start[i]), key)) return false;
+    return true;
+}
+
+// The writer's key of the record beginning at p[0, n), or -1 when no key
+// explains it. The first byte gives the only key under which it can be a
+// header, and the only one under which it can be a final record.
+int writerKey(const unsigned char* p, qsizetype n) {
+    if (n == 0) return -1;
+    const int headerKey = p[0] - '_';
+    if (headerKey >= 0 && headerKey <= kMaxKey && beginsRecordUnder(p, n, headerKey))
+        return headerKey;
+    int finalKey = p[0] - static_cast<unsigned char>(finalRecordStart()[0]);
+    if (finalKey < 0) finalKey += 255;
+    if (finalKey <= kMaxKey && beginsRecordUnder(p, n, finalKey)) return finalKey;
+    return -1;
+}
+
+// The reader's own key reads a record that merely starts like one (a "_" or
+// "Кількість завдань"), as the line rule always has; no other key can give
+// either of those first bytes.
+bool startsUnderOwnKey(const unsigned char* p, qsizetype n, int key) {
+    if (n == 0) return false;
+    if (p[0] == scrambledCode('_', key)) return true;
+    const qsizetype length = std::min<qsizetype>(n, 17);
+    for (qsizetype i = 0; i < length; ++i)
+        if (p[i] != scrambledCode(static_cast<unsigned char>(finalRecordStart()[i]), key))
+            return false;
+    return true;
+}
+
+struct RecordRange {
+    qsizetype begin;
+    qsizetype end;  // line end excluded
+    int key;        // the writer's key, -1 when none explains the record
+};
+
+// The records of a results file, each with its writer's key: accounts with
+// different keys share one file. A record of key k ends with its scrambled CR
+// followed by CR LF; a CR or CR LF that scrambling produced inside a record is
+// record content, unless what follows it begins a record of its own (a record
+// torn by a crash and not ended). A record no key explains runs to the next
+// CR LF.
+std::vector<RecordRange> recordRanges(const QByteArray& data, int ownKey) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
     const qsizetype n = data.size();
-    const char s = scrambledCr(key);
-    const char endMark[] = {s, kCr, kLf};
-    const bool ownKey = data.contains(QByteArrayView(endMark, 3));
+    std::vector<RecordRange> ranges;
+    ranges.reserve(size_t(n / 128 + 1));
+    const auto beginsAny = [&](qsizetype at) {
+        return at < n &&
+               (beginsRecordUnder(p + at, n - at, ownKey) || writerKey(p + at, n - at) >= 0);
+    };
 
     qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const auto* hit = static_cast<const char*>(memchr(p + i, kCr, size_t(n - i)));
-        if (!hit) break;
-        i = hit - p;
-        const bool lfFollows = i + 1 < n && p[i + 1] == kLf;
-        bool ends;
-        if (ownKey)
-            ends = i > start && p[i - 1] == s && (lfFollows || i + 1 == n);
-        else
-            ends = true;
-        if (ends) {
-            visit(start, i);
-            i += lfFollows ? 2 : 1;
-            start = i;
-        } else {
+    while (start < n) {
+        const int key = startsUnderOwnKey(p + start, n - start, ownKey)
+                            ? ownKey
+                            : writerKey(p + start, n - start);
+        const unsigned char s = key >= 0 ? static_cast<unsigned char>(scrambledCr(key)) : 0;
+        qsizetype end = n;
+        qsizetype next = n;
+        for (qsizetype i = start; i < n;) {
+            const auto* hit = static_cast<const unsigned char*>(memchr(p + i, kCr, size_t(n - i)));
+            if (!hit) break;
+            i = hit - p;
+            const bool lfFollows = i + 1 < n && p[i + 1] == kLf;
+            const bool last = i + 1 == n || (lfFollows && i + 2 == n);
+            bool ends = lfFollows || i + 1 == n;
+            if (ends && key >= 0 && !last)
+                ends = (i > start && p[i - 1] == s) || beginsAny(i + (lfFollows ? 2 : 1));
+            if (ends) {
+                end = i;
+                next = i + (lfFollows ? 2 : 1);
+                break;
+            }
             ++i;
         }
+        ranges.push_back({start, end, key});
+        start = next;
     }
-    if (start < n) visit(start, n);
+    return ranges;
 }
 
 QByteArray encoded(const QString& text) { return Cp1251::encode(text); }
@@ -125,35 +203,6 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
-// How long a copy waits for another one that is appending or archiving; both
-// take milliseconds, so a longer wait means a copy that hangs or a dead share.
-constexpr int kLockWaitMs = 20000;
-
-QString lockPathFor(const QString& path) { return path + QStringLiteral(".lock"); }
-
-// Every copy of the program, on this machine or another one sharing the
-// folder, appends and archives only while it holds this lock. A lock file
-// beside the results file (not a lock on the file itself) keeps working
-// while the results file is renamed or deleted under it.
-class ResultsLock {
-public:
-    explicit ResultsLock(const QString& path) : m_lock(lockPathFor(path)) {
-        m_locked = m_lock.tryLock(kLockWaitMs);
-    }
-    bool locked() const { return m_locked; }
-    bool heldByAnother() const { return m_lock.error() == QLockFile::LockFailedError; }
-    QString failure(const QString& path) const {
-        const QString reason = m_lock.error() == QLockFile::LockFailedError
-                                   ? QStringLiteral("файл зайнятий іншою копією програми")
-                                   : QStringLiteral("не вдалося створити файл блокування");
-        return describe(QStringLiteral("Не вдалося заблокувати файл результатів"), path, reason);
-    }
-
-private:
-    QLockFile m_lock;
-    bool m_locked = false;
-};
-
 // Permission bits for a results or archive file created in `folder`: what the
 // process would give any new file, made group-readable and -writable when the
 // folder is group-writable (a class of accounts sharing it), and never
@@ -177,6 +226,66 @@ void applySharedMode(int fd, const QString& folder, unsigned replacedMode) {
 #endif
 }
 
+QString lockPathFor(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+// Every copy of the program, on this machine or another one sharing the
+// folder, appends and archives only while it holds this lock: a POSIX record
+// lock on a hidden file beside the results file, which NFS and SMB mounts
+// carry between machines. The lock goes with its holder's process, so a crash
+// leaves nothing stale, and nothing holds it across a message box, so waiting
+// is bounded by one append or one rotation. The file itself stays: deleting a
+// lock file would let two copies lock two different files.
+class ResultsLock {
+public:
+    explicit ResultsLock(const QString& path) {
+#ifdef Q_OS_UNIX
+        const QByteArray name = QFile::encodeName(lockPathFor(path));
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            applySharedMode(m_fd, QFileInfo(path).absolutePath(), 0);
+        } else if (errno == EEXIST) {
+            m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        }
+        if (m_fd < 0) {
+            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        int rc;
+        do rc = ::fcntl(m_fd, F_SETLKW, &whole);
+        while (rc != 0 && errno == EINTR);
+        m_locked = rc == 0;
+        if (!m_locked) m_reason = QString::fromLocal8Bit(std::strerror(errno));
+#else
+        Q_UNUSED(path);
+        m_reason = QStringLiteral("not supported");
+#endif
+    }
+    ~ResultsLock() {
+#ifdef Q_OS_UNIX
+        // Closing the only descriptor of the file releases the lock.
+        if (m_fd >= 0) ::close(m_fd);
+#endif
+    }
+    ResultsLock(const ResultsLock&) = delete;
+    ResultsLock& operator=(const ResultsLock&) = delete;
+
+    bool locked() const { return m_locked; }
+    QString failure(const QString& path) const {
+        return describe(QStringLiteral("Не вдалося заблокувати файл результатів"), path, m_reason);
+    }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+    QString m_reason;
+};
+
 unsigned fileMode(const QString& path) {
 #ifdef Q_OS_UNIX
     struct stat st {};
@@ -199,51 +308,95 @@ void removeLeftoverArchives(const QString& folder) {
     for (const QString& name : leftovers) QFile::remove(dir.filePath(name));
 }
 
+// Shown before a record that no key explains; the record follows as it is.
+QString unreadableMark() { return QStringLiteral("[запис не розшифровано] "); }
+
+// Room for the display text of `content` split into `ranges`.
+qsizetype displayCapacity(const QByteArray& content, const std::vector<RecordRange>& ranges) {
+    qsizetype unreadable = 0;
+    for (const RecordRange& r : ranges) unreadable += r.key < 0;
+    return content.size() + 1 + unreadable * (unreadableMark().size() + 1);
+}
+
 // Writes the display text of a results file's content into `out` (room for
-// content size + 1 characters) and gives its length. `shown` maps a scrambled
-// byte to the character displayed for it. Each physical line is shown
-// unscrambled with the unscrambled form of a CR after it; that extra character
-// goes again when the next line starts a record, and at the end.
-template <typename Char>
-qsizetype renderDisplay(const QByteArray& content, int key, const std::array<Char, 256>& shown,
-                        Char* out) {
-    const ByteTable plain = unscrambleTable(key);
+// displayCapacity characters) and gives its length. `shownFor(key)` maps a
+// scrambled byte to the character displayed for it under that key; `mark` is
+// the unreadable record's mark in the same characters. Each record is shown
+// unscrambled with its writer's key and the unscrambled form of a CR after
+// it; that extra character goes again when the next record starts like one,
+// and at the end.
+template <typename Char, typename ShownFor>
+qsizetype renderDisplay(const QByteArray& content, const std::vector<RecordRange>& ranges,
+                        ShownFor shownFor, const std::basic_string<Char>& mark, Char* out) {
     static const QByteArray finalStart = Cp1251::encode(QStringLiteral("Кількість завдань"));
     const auto* src = reinterpret_cast<const unsigned char*>(content.constData());
-    const Char shownCr = shown[static_cast<unsigned char>(kCr)];
-    const ScrambledWidener widener(std::is_same_v<Char, char16_t> ? key : 0);
+    // Made when a key first shows up; most files hold one or two.
+    [[maybe_unused]] std::array<std::unique_ptr<ScrambledWidener>, kMaxKey + 1> wideners;
 
-    // Does the unscrambled line, with its extra character, begin with `prefix`?
-    const auto startsWith = [&](qsizetype begin, qsizetype length, const QByteArray& prefix) {
+    // Does the unscrambled record, with its extra character, begin with `prefix`?
+    const auto startsWith = [&](const RecordRange& r, const QByteArray& prefix) {
+        const qsizetype length = r.end - r.begin;
         if (prefix.size() > length + 1) return false;
         for (qsizetype k = 0; k < prefix.size(); ++k) {
-            const unsigned char scrambled = k < length ? src[begin + k] : kCr;
-            if (plain[scrambled] != prefix[k]) return false;
+            const unsigned char scrambled = k < length ? src[r.begin + k] : kCr;
+            int v = scrambled - r.key;
+            if (v <= 0) v += 255;
+            if (static_cast<char>(v) != prefix[k]) return false;
         }
         return true;
     };
 
     Char* dst = out;
-    forEachPhysicalLine(content, key, [&](qsizetype begin, qsizetype end) {
-        const qsizetype length = end - begin;
-        if (dst != out && (startsWith(begin, length, QByteArrayLiteral("_")) ||
-                           startsWith(begin, length, finalStart)))
+    bool extraAtEnd = false;
+    for (const RecordRange& r : ranges) {
+        const qsizetype length = r.end - r.begin;
+        const unsigned char* from = src + r.begin;
+        if (r.key < 0) {
+            // Shown as it is, marked, on a line of its own.
+            if (extraAtEnd) --dst;
+            const auto& raw = shownFor(0);
+            dst = std::copy(mark.begin(), mark.end(), dst);
+            for (qsizetype k = 0; k < length; ++k) dst[k] = raw[from[k]];
+            dst[length] = static_cast<Char>(kCr);
+            dst += length + 1;
+            extraAtEnd = false;
+            continue;
+        }
+        if (extraAtEnd && (startsWith(r, QByteArrayLiteral("_")) || startsWith(r, finalStart)))
             --dst;
         // Plain locals let the compiler keep the copy loop in registers.
-        const unsigned char* from = src + begin;
         Char* to = dst;
+        const Char* table = shownFor(r.key).data();
         if constexpr (std::is_same_v<Char, char16_t>) {
-            widener.widen(from, length, to);
+            auto& widener = wideners[size_t(r.key)];
+            if (!widener) widener = std::make_unique<ScrambledWidener>(r.key);
+            widener->widen(from, length, to);
         } else {
-            const Char* table = shown.data();
             for (qsizetype k = 0; k < length; ++k) to[k] = table[from[k]];
         }
-        to[length] = shownCr;
+        to[length] = table[static_cast<unsigned char>(kCr)];
         dst = to + length + 1;
-    });
-    if (dst != out) --dst;
+        extraAtEnd = true;
+    }
+    if (extraAtEnd) --dst;
     return dst - out;
 }
+
+// Display tables built for the keys a file really holds, once each.
+template <typename Char, typename Build>
+class ShownTables {
+public:
+    explicit ShownTables(Build build) : m_build(build) {}
+    const std::array<Char, 256>& operator()(int key) {
+        auto& slot = m_tables[size_t(key)];
+        if (!slot) slot = std::make_unique<std::array<Char, 256>>(m_build(key));
+        return *slot;
+    }
+
+private:
+    Build m_build;
+    std::array<std::unique_ptr<std::array<Char, 256>>, kMaxKey + 1> m_tables;
+};
 
 }  // namespace
 
@@ -319,12 +472,11 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
     QByteArray line = scrambleLine(encoded(plainRecord), key);
     line.append(kCr).append(kLf);
 
-    // Where no lock file can be made (a folder that pupils may not write,
-    // with a writable results file in it, or no folder at all) no copy can
-    // rotate either, so appends of whole lines in one write are all that
-    // meet; the open below reports what is really wrong.
+    // Where no lock can be had (a folder that pupils may not write, with a
+    // writable results file in it, or no folder at all) no copy can rotate
+    // either, so appends of whole lines in one write are all that meet; the
+    // open below reports what is really wrong.
     const ResultsLock lock(path);
-    if (!lock.locked() && lock.heldByAnother()) return {false, lock.failure(path)};
 
     // A record torn by a crash or a full disk ends without CR LF; the new one
     // must not be glued to it.
@@ -364,21 +516,35 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord) {
 }
 
 QByteArray resultsDisplayBytes(const QByteArray& fileContent, int key) {
-    QByteArray display(fileContent.size() + 1, Qt::Uninitialized);
-    display.truncate(renderDisplay(fileContent, key, unscrambleTable(key), display.data()));
+    const std::vector<RecordRange> ranges = recordRanges(fileContent, key);
+    const auto build = [](int k) { return unscrambleTable(k); };
+    ShownTables<char, decltype(build)> shown(build);
+    const QByteArray markBytes = encoded(unreadableMark());
+    const std::string mark(markBytes.constData(), size_t(markBytes.size()));
+    QByteArray display(displayCapacity(fileContent, ranges), Qt::Uninitialized);
+    display.truncate(renderDisplay(fileContent, ranges, std::ref(shown), mark, display.data()));
     return display;
 }
 
 QByteArray archiveBytes(const QByteArray& fileContent, int key) {
-    const ByteTable table = unscrambleTable(key);
+    std::array<std::unique_ptr<ByteTable>, kMaxKey + 1> tables;
+    const auto tableFor = [&tables](int k) -> const ByteTable& {
+        auto& slot = tables[size_t(k)];
+        if (!slot) slot = std::make_unique<ByteTable>(unscrambleTable(k));
+        return *slot;
+    };
     const auto* src = reinterpret_cast<const unsigned char*>(fileContent.constData());
 
-    // Each plain CR grows into CR CR LF, so three bytes per byte is the bound.
+    // Each plain CR grows into CR CR LF, so three bytes per byte is the bound,
+    // with a line end after each record that no key explains.
     QByteArray out(fileContent.size() * 3 + 2, Qt::Uninitialized);
     char* dst = out.data();
     char last = kCr;
-    forEachPhysicalLine(fileContent, key, [&](qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
+    for (const RecordRange& r : recordRanges(fileContent, key)) {
+        // A record no key explains is archived under the rotating account's
+        // key, as every record used to be, and ends its line.
+        const ByteTable& table = tableFor(r.key >= 0 ? r.key : key);
+        for (qsizetype k = r.begin; k < r.end; ++k) {
             last = table[src[k]];
             *dst++ = last;
             if (last == kCr) {
@@ -386,7 +552,12 @@ QByteArray archiveBytes(const QByteArray& fileContent, int key) {
                 *dst++ = kLf;
             }
         }
-    });
+        if (r.key < 0 && last != kCr && r.end > r.begin) {
+            *dst++ = kCr;
+            *dst++ = kLf;
+            last = kCr;
+        }
+    }
     if (last != kCr) {
         *dst++ = kCr;
         *dst++ = kLf;
@@ -542,14 +713,21 @@ ReadResult readResultsText(const QString& path, int key) {
                 {},
                 QStringLiteral("Файл результатів порожній: ") + QDir::toNativeSeparators(path)};
     }
-    // Unscrambling and decoding through one table, in one pass: the viewer
-    // waits for files of several megabytes.
-    const ByteTable plain = unscrambleTable(key);
-    std::array<char16_t, 256> shown{};
-    for (int code = 0; code < 256; ++code)
-        shown[code] = Cp1251::toUnicode(static_cast<unsigned char>(plain[code])).unicode();
-    QString text(content.size() + 1, Qt::Uninitialized);
-    text.truncate(renderDisplay(content, key, shown, reinterpret_cast<char16_t*>(text.data())));
+    // Unscrambling and decoding through one table per writer's key, in one
+    // pass: the viewer waits for files of several megabytes.
+    const std::vector<RecordRange> ranges = recordRanges(content, key);
+    const auto build = [](int k) {
+        const ByteTable plain = unscrambleTable(k);
+        std::array<char16_t, 256> shown{};
+        for (int code = 0; code < 256; ++code)
+            shown[code] = Cp1251::toUnicode(static_cast<unsigned char>(plain[code])).unicode();
+        return shown;
+    };
+    ShownTables<char16_t, decltype(build)> shown(build);
+    const std::u16string mark = unreadableMark().toStdU16String();
+    QString text(displayCapacity(content, ranges), Qt::Uninitialized);
+    text.truncate(renderDisplay(content, ranges, std::ref(shown), mark,
+                                reinterpret_cast<char16_t*>(text.data())));
     return {true, text, {}};
 }
 

@@ -172,9 +172,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString path() const { return dir_.filePath(QString::fromLatin1(kResultsFileName)); }
     QString folder() const { return dir_.path(); }
-    QStringList folderEntries() const {
-        return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList folderEntries() const { return filesBesideTheLock(folder()); }
 
 private:
     QTemporaryDir dir_;
@@ -339,11 +337,25 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"emptyLastLogicalLineKey0",
                     enc(QStringLiteral("_a\r\r")) + "\r\n" + enc(finalRecord()) + "\r\n", 0,
                     enc(QStringLiteral("_a\r\r")) + enc(finalRecord())},
-        // Written under key 12, read under key 0: no record end of key 0 in
-        // the file, so every CR ends a line and the text stays line by line.
-        DisplayCase{"otherKeyCutAtEveryCr",
+        // Another account's records read with their writer's key.
+        DisplayCase{"otherKeyReadWithItsWritersKey",
                     scr(headerRecord(), 12) + "\r\n" + scr(finalRecord(), 12) + "\r\n", 0,
-                    scr(headerRecord(), 12) + "\r" + scr(finalRecord(), 12)}),
+                    enc(headerRecord()) + enc(finalRecord())},
+        // "К" + 60 wraps past 255: the final record's key still comes from it.
+        DisplayCase{"finalRecordOfAWrappingKey",
+                    scr(headerRecord(), 5) + "\r\n" + scr(finalRecord(), 60) + "\r\n", 5,
+                    enc(headerRecord()) + enc(finalRecord())},
+        DisplayCase{"keyZeroWriterReadByKey100",
+                    enc(headerRecord()) + "\r\n" + scr(finalRecord(), 100) + "\r\n", 100,
+                    enc(headerRecord()) + enc(finalRecord())},
+        DisplayCase{"recordNoKeyExplainsIsShownAsItIsMarked",
+                    scr(headerRecord(), 12) + "\r\nAB\rC\r\n" + scr(finalRecord(), 40) + "\r\n", 12,
+                    enc(headerRecord()) + enc(QStringLiteral("[запис не розшифровано] ")) +
+                        "AB\rC\r" + enc(finalRecord())},
+        // A crash left a header without its line end; the next record is whole.
+        DisplayCase{"tornRecordDoesNotSwallowTheNext",
+                    scr(headerRecord(), 12).left(40) + scr(finalRecord(), 12) + "\r\n", 12,
+                    enc(headerRecord()).left(40) + enc(finalRecord())}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadFailCase {
@@ -433,8 +445,7 @@ TEST_P(RotationTest, ArchivesOnlyAboveLimit) {
     QByteArray expected = plain;
     expected.replace("\r", "\r\r\n");
     EXPECT_EQ(readAll(archive), expected);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QFileInfo(archive).fileName()});
+    EXPECT_EQ(filesBesideTheLock(dir.path()), QStringList{QFileInfo(archive).fileName()});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -547,7 +558,9 @@ class AppendTailTest : public testing::TestWithParam<TailCase> {};
 TEST_P(AppendTailTest, NewRecordStartsItsOwnLine) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Results.sum"));
-    if (!GetParam().before.isNull()) ASSERT_TRUE(writeAll(path, GetParam().before));
+    if (!GetParam().before.isNull()) {
+        ASSERT_TRUE(writeAll(path, GetParam().before));
+    }
     ASSERT_TRUE(appendRecord(path, finalRecord(), 12).ok);
     const QByteArray record = scrambleLine(Cp1251::encode(finalRecord()), 12) + "\r\n";
     EXPECT_EQ(readAll(path), GetParam().before + GetParam().gap + record);
@@ -592,3 +605,60 @@ TEST(SharedModes, FollowTheFolderAndNeverNarrowTheFileTheyReplace) {
     EXPECT_EQ(modeOf(rotated.archivePath), 0664u);
 }
 #endif
+
+// ---- records of several accounts in one file ----------------------------------
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    return readAll(QStringLiteral(RECORDS_DATA_DIR "/") + QLatin1String(name));
+}
+
+// The plain records of three_accounts_keys_12_66_100.sum, in the order written.
+QByteArray threeAccountsPlain() {
+    const QDateTime t = fixedTime();
+    return Cp1251::encode(buildHeaderRecord(QStringLiteral("9-А"), QStringLiteral("Коваленко"),
+                                            QStringLiteral("Галина"), t) +
+                          buildFinalRecord(24, 19, 10, t) +
+                          buildHeaderRecord(QStringLiteral("9-Б"), QStringLiteral("Кравець"),
+                                            QStringLiteral("Олекса"), t) +
+                          buildFinalRecord(30, 30, 12, t) +
+                          buildHeaderRecord(QStringLiteral("10-В"), QStringLiteral("Шевчук"),
+                                            QStringLiteral("Ярина"), t) +
+                          buildFinalRecord(5, 1, 3, t));
+}
+
+}  // namespace
+
+class SeveralAccounts : public testing::TestWithParam<int> {};
+
+// Whoever reads it, the teacher or one of the pupils, reads every record.
+TEST_P(SeveralAccounts, EveryRecordIsReadWithItsWritersKey) {
+    const QByteArray content = fixture("three_accounts_keys_12_66_100.sum");
+    ASSERT_FALSE(content.isEmpty());
+    EXPECT_EQ(resultsDisplayBytes(content, GetParam()), threeAccountsPlain());
+
+    QByteArray archived = threeAccountsPlain();
+    archived.replace("\r", "\r\r\n");
+    EXPECT_EQ(archiveBytes(content, GetParam()), archived);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderKeys, SeveralAccounts, testing::Values(0, 3, 12, 66, 100));
+
+TEST(SeveralAccounts, FileReadBackGivesTheSameText) {
+    const ReadResult read =
+        readResultsText(QStringLiteral(RECORDS_DATA_DIR "/three_accounts_keys_12_66_100.sum"), 3);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.text, Cp1251::decode(threeAccountsPlain()));
+}
+
+TEST(SeveralAccounts, RecordNoKeyExplainsIsMarkedAndTheOthersRead) {
+    const ReadResult read = readResultsText(
+        QStringLiteral(RECORDS_DATA_DIR "/record_no_key_explains_between_key_7.sum"), 3);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    const QDateTime t = fixedTime();
+    EXPECT_EQ(read.text, buildHeaderRecord(QStringLiteral("7-А"), QStringLiteral("Бондар"),
+                                           QStringLiteral("Іра"), t) +
+                             QStringLiteral("[запис не розшифровано] AB\rCя\r") +
+                             buildFinalRecord(12, 6, 6, t));
+}

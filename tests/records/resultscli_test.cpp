@@ -436,3 +436,24 @@ TEST(CliCsv, PythonCsvModuleReadsTheExport) {
                   kStamp + QStringLiteral("|24|19|10|") + kStamp +
                   QStringLiteral("\n9-А|Коваленко|Галина|") + kStamp + QStringLiteral("||||\n"));
 }
+
+// Pupils under their own accounts: each row read with its writer's key,
+// whoever runs the command.
+TEST(CliSeveralAccounts, CsvHasOneRowPerTestWhoeverWroteIt) {
+    const QString file = QStringLiteral(RECORDS_DATA_DIR "/three_accounts_keys_12_66_100.sum");
+    const QString stamp = QStringLiteral("13.07.2009 14:35:22");
+    for (const QString& reader : {QStringLiteral("!"), QStringLiteral("teacher")}) {
+        QByteArray out;
+        QByteArray err;
+        EXPECT_EQ(
+            ResultsCli::run({QStringLiteral("--csv"), QStringLiteral("--key-from"), reader, file},
+                            out, err),
+            0);
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        EXPECT_EQ(out, (kCsvHeader + QStringLiteral("%1,9-А,Коваленко,Галина,%2,24,19,10,%2\r\n"
+                                                    "%1,9-Б,Кравець,Олекса,%2,30,30,12,%2\r\n"
+                                                    "%1,10-В,Шевчук,Ярина,%2,5,1,3,%2\r\n")
+                                         .arg(file, stamp))
+                           .toUtf8());
+    }
+}

@@ -100,7 +100,7 @@ TEST_P(ManyCopies, EveryRecordEndsUpExactlyOnce) {
     QHash<QString, int> seen;
     int archives = 0;
     const QDir folder(dir.path());
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& name : filesBesideTheLock(dir.path())) {
         const QByteArray content = readAll(folder.filePath(name));
         if (name == QLatin1String("Results.sum")) {
             countRecords(resultsLines(content), seen);

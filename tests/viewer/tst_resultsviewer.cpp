@@ -66,7 +66,7 @@ private slots:
 
     void showsRecordLines_data();
     void showsRecordLines();
-    void otherKeyShowsGarbledTextSilently();
+    void otherAccountsRecordsAreReadWithTheirKey();
     void fileDialogStartsInProgramFolder_data();
     void fileDialogStartsInProgramFolder();
     void startFails_data();
@@ -157,16 +157,17 @@ void TestResultsViewer::showsRecordLines() {
     QCOMPARE(screenLines, lines.size() + 1);
 }
 
-void TestResultsViewer::otherKeyShowsGarbledTextSilently() {
+void TestResultsViewer::otherAccountsRecordsAreReadWithTheirKey() {
     const int key = currentLineKey();
     const QString path = writeResults({header(), finalRecord()}, (key + 50) % 101);
 
     ResultsViewer viewer(m_main.get(), m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
     const QString shown = viewer.richTextBox()->toPlainText();
-    QVERIFY(!shown.isEmpty());
-    QVERIFY(!shown.contains("Клас: 9-Б"));
-    QVERIFY(!shown.contains("Оцінка: 10"));
+    // A pupil's records under their own account are the teacher's to read.
+    QVERIFY2(shown.contains("Клас: 9-Б"), qPrintable(shown));
+    QVERIFY2(shown.contains("Оцінка: 10"), qPrintable(shown));
+    QVERIFY(!shown.contains("[запис не розшифровано]"));
     QVERIFY(m_dialogs->messageTexts.isEmpty());
 }
 
