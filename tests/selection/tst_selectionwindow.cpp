@@ -409,6 +409,12 @@ void TestSelectionWindow::periodDigitsCentred() {
     QVERIFY(form);
     QLabel* label = form->Label1(period + 7);
     const QImage image = label->grab().toImage();
+    // The thin border still runs round the whole label.
+    for (const QPoint edge :
+         {QPoint(image.width() / 2, 0), QPoint(image.width() / 2, image.height() - 1),
+          QPoint(0, image.height() / 2), QPoint(image.width() - 1, image.height() / 2)})
+        QVERIFY2(qGray(image.pixel(edge)) < 128,
+                 qPrintable(QStringLiteral("border at %1,%2").arg(edge.x()).arg(edge.y())));
     const QPair<int, int> ink = inkRows(image, image.rect().adjusted(2, 2, -2, -2));
     QVERIFY(ink.first >= 0);
     const double inkMiddle = (ink.first + ink.second) / 2.0;
