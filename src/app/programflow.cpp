@@ -1,21 +1,24 @@
 #include "programflow.h"
 
+#include <QCoreApplication>
 #include <QScreen>
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
-#include "signindialog.h"
-#include "resultsviewer.h"
-#include "testwindow.h"
-#include "splashwindow.h"
-#include "selectionwindow.h"
+#include "datafile.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "programkeyboard.h"
+#include "resultsjournal.h"
+#include "resultsviewer.h"
+#include "selectionwindow.h"
 #include "settingsstore.h"
+#include "signindialog.h"
+#include "splashwindow.h"
 #include "testengine.h"
+#include "testwindow.h"
 
 namespace {
 constexpr int kAdministrator = 1;
@@ -40,7 +43,10 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
 }
 
 ProgramFlow::ProgramFlow(QString programFolder, ProgramServices services, QObject* parent)
-    : QObject(parent), m_programFolder(std::move(programFolder)), m_services(std::move(services)) {}
+    : QObject(parent),
+      m_programFolder(std::move(programFolder)),
+      m_services(std::move(services)),
+      m_journal(std::make_unique<ResultsJournal>(m_programFolder)) {}
 
 ProgramFlow::~ProgramFlow() = default;
 
@@ -57,11 +63,12 @@ void ProgramFlow::start() {
     // not exist yet and takes the mode when it is made.
     m_usr = 2;
     m_signInDialog = std::make_unique<SignInDialog>(
-        m_programFolder, SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
-                                          *m_services.opacity, *m_services.messages});
+        SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
+                               *m_services.opacity, *m_services.messages, *m_journal});
     connect(m_signInDialog.get(), &SignInDialog::administratorSignedIn, this,
             &ProgramFlow::onAdministratorSignedIn);
-    connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this, &ProgramFlow::onPupilSignedIn);
+    connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this,
+            &ProgramFlow::onPupilSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::cancelled, this, &ProgramFlow::onCancelled);
     connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, &ProgramFlow::finished);
     connect(m_signInDialog.get(), &SignInDialog::helpRequested, this, &ProgramFlow::showHelp);
@@ -87,8 +94,16 @@ void ProgramFlow::onAdministratorSignedIn() {
 void ProgramFlow::onPupilSignedIn() { showSplash(); }
 
 void ProgramFlow::onCancelled() {
-    // The unload removes a decoded data file left by an earlier run.
-    mainWindowTouched().formUnload();
+    if (m_testWindow) {
+        m_testWindow->formUnload();
+    } else {
+        // The unload's steps without building the test window for them: a
+        // decoded data file left by an earlier run goes, help closes.
+        removeDecodedFile(m_programFolder);
+        QCoreApplication::processEvents();
+        m_services.help->closeAll();
+        m_services.pause->pause(1000);
+    }
     emit finished();
 }
 
@@ -115,15 +130,16 @@ TestWindow& ProgramFlow::mainWindowTouched() {
         m_testWindow = std::make_unique<TestWindow>(
             m_programFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
-                            *m_services.random, *m_services.pause, *m_services.help,
-                            *m_services.opacity});
+                                 *m_services.random, *m_services.pause, *m_services.help,
+                                 *m_services.opacity, *m_journal});
         m_testWindow->setUsr(m_usr);
         m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
             m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
         });
         connect(m_testWindow.get(), &TestWindow::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);
-        connect(m_testWindow.get(), &TestWindow::resultsRequested, this, &ProgramFlow::openResultsViewer);
+        connect(m_testWindow.get(), &TestWindow::resultsRequested, this,
+                &ProgramFlow::openResultsViewer);
         connect(m_testWindow.get(), &TestWindow::helpRequested, this, &ProgramFlow::showHelp);
         connect(m_testWindow.get(), &TestWindow::exitRequested, this, &ProgramFlow::finished);
     }
@@ -138,7 +154,8 @@ void ProgramFlow::openSelectionWindow() {
         return;
     }
     auto* selectionWindow =
-        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store, m_testWindow.get());
+        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store,
+                            *m_services.messages, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
     selectionWindow->show();

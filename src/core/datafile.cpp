@@ -242,3 +242,7 @@ DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& 
     }
     return {};
 }
+
+void removeDecodedFile(const QString& programFolder) {
+    QFile::remove(QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName)));
+}

@@ -46,3 +46,6 @@ DataFileStatus decodeElementData(const QString& programFolder);
 // Fails when "DATA~" cannot be read or a line from 118 on holds a "/"; the
 // slots read before that keep their texts.
 DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& catalogue);
+
+// Removes the program folder's "DATA~", which only a running test needs.
+void removeDecodedFile(const QString& programFolder);

@@ -16,6 +16,7 @@
 #include "elementbox.h"
 #include "fonts.h"
 #include "graphicalbutton.h"
+#include "messageboxes.h"
 #include "screenfit.h"
 #include "selection.h"
 #include "selectionlayout.h"
@@ -104,22 +105,19 @@ void fon::Execute(Canvas& pic) const {
 }
 
 SelectionWindow::SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue,
-                                 SettingsStore& store, QWidget* parent)
+                                 SettingsStore& store, MessageBoxes& messages, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_programFolder(programFolder),
       m_catalogue(catalogue),
       m_store(store),
-      m_selection(std::make_unique<SelectionEditor>(catalogue, store)) {
+      m_selection(std::make_unique<SelectionEditor>(catalogue, store)),
+      m_messages(messages) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Вибір елементів"));
     setFixedSize(SelectionLayout::designSizePx());
     setFont(designFont(kSansSerif, 8));
 
-    m_showMessage = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-        QMessageBox box(icon, title, text, QMessageBox::Ok, this);
-        box.exec();
-    };
     m_selection->setTickObserver([this](int index, bool ticked) { showBoxState(index, ticked); });
 
     buildControls();
@@ -273,8 +271,6 @@ QPushButton* SelectionWindow::Command2() const { return m_command2; }
 QPushButton* SelectionWindow::Command3() const { return m_command3; }
 QLabel* SelectionWindow::Image1() const { return m_image1; }
 
-void SelectionWindow::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
-
 const QImage& SelectionWindow::backgroundImage() const { return m_background->image(); }
 
 void SelectionWindow::tileBackground() {
@@ -360,10 +356,11 @@ void SelectionWindow::Command2_Click() { m_selection->clearAll(); }
 
 void SelectionWindow::Command3_Click() {
     if (AdminName::store(m_store, m_text1->text())) {
-        m_showMessage(QMessageBox::Information, kProgramTitle,
-                      QStringLiteral("Ім'я адміністратора задано."));
+        m_messages.show(this, QMessageBox::Information, kProgramTitle,
+                        QStringLiteral("Ім'я адміністратора задано."), QMessageBox::Ok);
     } else {
-        m_showMessage(QMessageBox::Warning, kProgramTitle,
-                      QStringLiteral("Ім'я адміністратора не вдалося зберегти."));
+        m_messages.show(this, QMessageBox::Warning, kProgramTitle,
+                        QStringLiteral("Ім'я адміністратора не вдалося зберегти."),
+                        QMessageBox::Ok);
     }
 }

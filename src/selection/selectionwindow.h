@@ -19,6 +19,7 @@ class QScreen;
 class Canvas;
 class ElementBox;
 class SelectionEditor;
+class MessageBoxes;
 class ScreenCentring;
 class SettingsStore;
 
@@ -42,13 +43,9 @@ public:
 class SelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Message boxes go through this, so tests read them instead of a modal box.
-    using MessageShower =
-        std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
-
     // Builds the window and runs formLoad(). `programFolder` holds "DATA~".
     SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
-                    QWidget* parent = nullptr);
+                    MessageBoxes& messages, QWidget* parent = nullptr);
     ~SelectionWindow() override;
 
     // The load sequence; the first failing step ends it silently. Safe to run
@@ -68,8 +65,6 @@ public:
     QPushButton* Command2() const;    // clear all
     QPushButton* Command3() const;    // store the administrator name
     QLabel* Image1() const;           // hidden holder of the background tile
-
-    void setMessageShower(MessageShower shower);
 
     // 1.0 at design size; less when the design does not fit the screen and the
     // window is drawn smaller as a whole.
@@ -113,7 +108,7 @@ private:
     ElementCatalogue& m_catalogue;
     SettingsStore& m_store;
     std::unique_ptr<SelectionEditor> m_selection;
-    MessageShower m_showMessage;
+    MessageBoxes& m_messages;
 
     double m_scale = 1.0;
     std::vector<Placed> m_placed;

@@ -1,7 +1,6 @@
 #include "signindialog.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +15,7 @@
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
-#include "results.h"
+#include "resultsjournal.h"
 #include "screenfit.h"
 #include "units.h"
 
@@ -35,13 +34,12 @@ QRect twipsRect(int left, int top, int width, int height) {
 
 }  // namespace
 
-SignInDialog::SignInDialog(const QString& programFolder, Services services, QWidget* parent)
+SignInDialog::SignInDialog(Services services, QWidget* parent)
     // Only a title: no close, minimise or maximise button, nor a window menu
     // offering them.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_services(services),
-      m_resultsPath(QDir(programFolder).filePath(QLatin1String(kResultsFileName))) {
+      m_services(services) {
     setWindowTitle(QStringLiteral("Зареєструйтесь"));
     setFixedSize(px(6030), px(3195));
     QPalette pal = palette();
@@ -181,14 +179,13 @@ void SignInDialog::signInAsPupil() {
     m_services.help.closeAll();
     m_services.pause.pause(kPauseBeforeRecordMs);
 
-    const int key = currentLineKey();
     // A failed rotation leaves the results file as it was; the header record still goes in.
-    rotateResultsFile(m_resultsPath, key, [this](const QString& message) {
+    m_services.records.rotateIfDue([this](const QString& message) {
         m_services.messages.show(this, QMessageBox::Information, QStringLiteral("Chemarin"),
                                  message, QMessageBox::Ok);
     });
-    const RecordsResult written = appendRecord(
-        m_resultsPath, buildHeaderRecord(m_text1->text(), m_text2->text(), m_text3->text()), key);
+    const RecordsResult written =
+        m_services.records.appendHeader(m_text1->text(), m_text2->text(), m_text3->text());
     if (!written.ok) {
         // The test still runs, but the pupil must know that its start was not recorded.
         m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),

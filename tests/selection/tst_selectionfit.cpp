@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "catalogue.h"
+#include "fakemessageboxes.h"
 #include "selectionlayout.h"
 #include "selectionwindow.h"
 #include "settingsstore.h"
@@ -88,13 +89,14 @@ struct Fixture {
     QTemporaryDir folder;
     ElementCatalogue catalogue;
     MemorySettingsStore store;
+    FakeMessageBoxes messages;
 };
 
 }  // namespace
 
 void TestSelectionFit::windowFitsAndIsCentredOnItsScreen() {
     Fixture fixture;
-    SelectionWindow form(fixture.folder.path(), fixture.catalogue, fixture.store);
+    SelectionWindow form(fixture.folder.path(), fixture.catalogue, fixture.store, fixture.messages);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -127,7 +129,7 @@ void TestSelectionFit::windowFitsAndIsCentredOnItsScreen() {
 
 void TestSelectionFit::windowScalesAsAWhole() {
     Fixture fixture;
-    SelectionWindow form(fixture.folder.path(), fixture.catalogue, fixture.store);
+    SelectionWindow form(fixture.folder.path(), fixture.catalogue, fixture.store, fixture.messages);
     form.setScale(1.0);
     const int fullBoxFont = QFontInfo(form.Check1(0)->font()).pixelSize();
     const QRect fullWindow = form.rect();

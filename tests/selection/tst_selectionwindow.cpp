@@ -14,6 +14,7 @@
 #include "canvas.h"
 #include "catalogue.h"
 #include "elementbox.h"
+#include "fakemessageboxes.h"
 #include "selection.h"
 #include "selectionlayout.h"
 #include "selectionwindow.h"
@@ -42,12 +43,6 @@ public:
     }
     QStringList log;
     bool refuseWrites = false;
-};
-
-struct Message {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
 };
 
 QString dataPath(const QString& name) {
@@ -181,7 +176,8 @@ private:
     std::unique_ptr<ElementCatalogue> m_catalogue;
     std::unique_ptr<RecordingStore> m_store;
     QPointer<SelectionWindow> m_form;
-    QList<Message> m_messages;
+    FakeMessageBoxes m_messageBoxes;
+    const QList<FakeMessageBoxes::Shown>& m_messages = m_messageBoxes.shown;
 };
 
 void TestSelectionWindow::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -191,7 +187,7 @@ void TestSelectionWindow::init() {
     QVERIFY(m_folder->isValid());
     m_catalogue = std::make_unique<ElementCatalogue>();
     m_store = std::make_unique<RecordingStore>();
-    m_messages.clear();
+    m_messageBoxes.shown.clear();
 }
 
 void TestSelectionWindow::cleanup() {
@@ -209,11 +205,7 @@ SelectionWindow* TestSelectionWindow::makeForm(const QString& dataFile) {
         return nullptr;
     }
     delete m_form.data();
-    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store);
-    m_form->setMessageShower(
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            m_messages << Message{icon, title, text};
-        });
+    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store, m_messageBoxes);
     return m_form;
 }
 

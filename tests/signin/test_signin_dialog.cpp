@@ -13,11 +13,14 @@
 #include <memory>
 
 #include "adminname.h"
+#include "desktopfakes.h"
+#include "fakemessageboxes.h"
 #include "helpviewer.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "results.h"
+#include "resultsjournal.h"
 #include "screenfit.h"
 #include "settingsstore.h"
 #include "signindialog.h"
@@ -28,8 +31,9 @@ namespace {
 struct SignIn {
     explicit SignIn(const QString& folder, MemorySettingsStore& sharedStore)
         : store(sharedStore),
+          journal(folder),
           dialog(std::make_unique<SignInDialog>(
-              folder, SignInDialog::Services{store, help, pause, opacity, messages})) {
+              SignInDialog::Services{store, help, pause, opacity, messages, journal})) {
         dialog->show();
     }
 
@@ -44,6 +48,7 @@ struct SignIn {
     FakePause pause;
     QtWindowOpacity opacity;
     FakeMessageBoxes messages;
+    ResultsJournal journal;
     std::unique_ptr<SignInDialog> dialog;
 };
 
@@ -93,7 +98,7 @@ void TestSignInDialog::loadPreparesWindowAndDefaultName() {
     QVERIFY(!d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(qAbs(d.windowOpacity() - 220.0 / 255.0) < 1.0 / 255.0);
     QCOMPARE(d.palette().color(QPalette::Window), QColor(192, 255, 255));
-    QCOMPARE(d.resultsPath(), QDir(dir.path()).filePath(QStringLiteral("Results.sum")));
+    QCOMPARE(run.journal.path(), QDir(dir.path()).filePath(QStringLiteral("Results.sum")));
     QVERIFY(d.OKButton()->isDefault());
     QCOMPARE(d.CancelButton()->text(), QStringLiteral("Відмінити"));
     QCOMPARE(d.Command1()->toolTip(), QStringLiteral("Довідка"));
@@ -193,7 +198,7 @@ void TestSignInDialog::confirm() {
     QCOMPARE(run.dialog->isVisible(), outcome == QLatin1String("incomplete"));
 
     const bool pupilRoad = outcome == QLatin1String("pupil");
-    QCOMPARE(QFile::exists(run.dialog->resultsPath()), pupilRoad);
+    QCOMPARE(QFile::exists(run.journal.path()), pupilRoad);
     QCOMPARE(run.help.closeAllCalls, pupilRoad ? 1 : 0);
     QCOMPARE(run.pause.totalMilliseconds, pupilRoad ? 1000 : 0);
     if (pupilRoad) {
@@ -238,7 +243,7 @@ void TestSignInDialog::incompleteDataAnswer() {
 
     QCOMPARE(quit.size(), ends ? 1 : 0);
     QCOMPARE(cancelled.size(), 0);
-    QVERIFY(!QFile::exists(run.dialog->resultsPath()));
+    QVERIFY(!QFile::exists(run.journal.path()));
     QCOMPARE(run.dialog->Text1()->text(), QStringLiteral("7-А"));
     QCOMPARE(run.dialog->Text2()->text(), QStringLiteral("Петренко"));
     QCOMPARE(run.dialog->Text3()->text(), QString());
@@ -351,7 +356,7 @@ void TestSignInDialog::f1OpensMainHelp() {
     QCOMPARE(help.size(), 1);
     QCOMPARE(help.first().first().toInt(), 1);
     QVERIFY(d.isVisible());
-    QVERIFY(!QFile::exists(d.resultsPath()));
+    QVERIFY(!QFile::exists(run.journal.path()));
 }
 
 void TestSignInDialog::enterConfirmsEscapeCancels() {
