@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 
 #include "adminname.h"
@@ -14,8 +15,8 @@
 #include "datafile.h"
 #include "elementbox.h"
 #include "fonts.h"
-#include "messageboxes.h"
 #include "graphicalbutton.h"
+#include "messageboxes.h"
 #include "screenfit.h"
 #include "selection.h"
 #include "selectionlayout.h"
@@ -50,8 +51,27 @@ private:
     const Canvas& m_drawing;
 };
 
+// A double-height period label: its digit stands on a second line, and that
+// line is drawn in the middle of the label rather than below it.
+class PeriodLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        QRect area = contentsRect();
+        if (text().startsWith(QLatin1Char('\n')))
+            area.setBottom(area.bottom() - fontMetrics().lineSpacing());
+        style()->drawItemText(&painter, area, alignment(), palette(), isEnabled(), text(),
+                              foregroundRole());
+    }
+};
+
+template <typename Label = QLabel>
 QLabel* makeLabel(QWidget* parent, const QString& caption, bool bordered) {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new Label(caption, parent);
     label->setAlignment(Qt::AlignCenter);
     if (bordered) {
         label->setFrameShape(QFrame::Box);
@@ -139,7 +159,8 @@ void SelectionWindow::buildControls() {
     place(m_label4, QRect(1080, 120, 9615, 375), kSansSerif, 12);
     for (int k = 0; k < int(m_label1.size()); ++k) {
         const SelectionLayout::LabelDesign design = SelectionLayout::label1(k);
-        m_label1.at(k) = makeLabel(this, design.caption, true);
+        m_label1.at(k) = k >= 11 ? makeLabel<PeriodLabel>(this, design.caption, true)
+                                 : makeLabel(this, design.caption, true);
         place(m_label1.at(k), design.rect, kSansSerif, design.pointSize);
     }
     m_label2 = makeLabel(this, QStringLiteral("*Лантаноїди"), false);
@@ -195,20 +216,18 @@ void SelectionWindow::setScale(double scale) {
         placed.widget->setGeometry(SelectionLayout::scaledPx(placed.twips, m_scale));
         placed.widget->setFont(designFont(placed.fontFamily, placed.pointSize * m_scale));
     }
-    centrePeriodDigits();
+    // Text does not shrink exactly with its font: the row captions, which have
+    // no border, may grow about their centre rather than clip their words.
+    for (QLabel* caption : {m_label2, m_label3}) {
+        const int wanted = caption->sizeHint().width();
+        if (wanted > caption->width()) {
+            caption->setGeometry(caption->geometry().adjusted(
+                -(wanted - caption->width() + 1) / 2, 0, (wanted - caption->width()) / 2, 0));
+        }
+    }
 }
 
 void SelectionWindow::placeOnScreen(QScreen* screen) { m_centring->place(screen); }
-
-void SelectionWindow::centrePeriodDigits() {
-    // The digit of a double-height period label stands on a second line; an
-    // empty line's worth of room below the text puts that line in the middle.
-    for (int k = 11; k <= 14; ++k) {
-        QLabel* label = m_label1.at(k);
-        const bool secondLine = label->text().startsWith(QLatin1Char('\n'));
-        label->setContentsMargins(0, 0, 0, secondLine ? label->fontMetrics().lineSpacing() : 0);
-    }
-}
 
 void SelectionWindow::formLoad() {
     tileBackground();
@@ -219,7 +238,6 @@ void SelectionWindow::formLoad() {
     for (int k = 11; k <= 14; ++k) {
         m_label1.at(k)->setText(QLatin1Char('\n') + SelectionLayout::label1(k).caption);
     }
-    centrePeriodDigits();
 
     drawPeriodWord();
     drawCellBorders();

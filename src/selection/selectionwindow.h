@@ -99,7 +99,6 @@ private:
     void buildControls();
     QWidget* place(QWidget* widget, const QRect& twips, const QString& fontFamily,
                    double pointSize);
-    void centrePeriodDigits();
     void showBoxState(int index, bool ticked);
     void showCatalogueTexts();
     void drawPeriodWord();

@@ -55,9 +55,9 @@ public:
 
 }  // namespace
 
-// Only a title: no close, minimise or maximise button, nor a window menu
-// offering them.
 SignInDialog::SignInDialog(Services services, QWidget* parent)
+    // Only a title: no close, minimise or maximise button, nor a window menu
+    // offering them.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_services(services) {

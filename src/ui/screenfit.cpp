@@ -58,13 +58,15 @@ void ScreenCentring::place(QScreen* screen) {
 }
 
 bool ScreenCentring::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_window) {
-        if (event->type() == QEvent::Show) {
-            place();
-        } else if (event->type() == QEvent::Move && knownFrame(m_window) != m_frameUsed) {
-            // The window manager has framed the window: centre the frame, not the client.
-            place();
-        }
+    if (watched == &m_window && event->type() == QEvent::Show) {
+        place();
+        // The window manager frames the window before it is first exposed,
+        // usually without moving the client, so the widget hears nothing of it.
+        if (QWindow* handle = m_window.windowHandle()) handle->installEventFilter(this);
+    } else if ((event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
+               m_window.isVisible() && knownFrame(m_window) != m_frameUsed) {
+        // Framed now: centre the frame, not the client.
+        place();
     }
     return QObject::eventFilter(watched, event);
 }

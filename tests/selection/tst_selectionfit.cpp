@@ -148,6 +148,9 @@ void TestSelectionFit::windowScalesAsAWhole() {
                  double(fullBox.right()) / fullWindow.width()) < 0.01);
     // The text shrinks with the boxes.
     QVERIFY(QFontInfo(form.Check1(0)->font()).pixelSize() < fullBoxFont);
+    // The row captions keep their whole words.
+    for (const QLabel* caption : {form.Label2(), form.Label3()})
+        QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->text()));
     // The drawing behind the boxes still covers the whole window.
     const QImage shot = form.grab().toImage();
     QCOMPARE(shot.size() / shot.devicePixelRatio(), form.size());

@@ -355,7 +355,9 @@ void TestSelectionWindow::tickedBoxesReadableAndPressedIn() {
     QVERIFY((*m_catalogue)[index].selected);
     const QImage pressed = b->grab().toImage();
 
-    const QRect inside = pressed.rect().adjusted(3, 3, -3, -3);
+    // Inside the 2-pixel 3D edge, in the image's device pixels.
+    const int edge = qCeil(3 * pressed.devicePixelRatio());
+    const QRect inside = pressed.rect().adjusted(edge, edge, -edge, -edge);
     const QColor fill = pressed.pixelColor(inside.topLeft());
     QCOMPARE(fill, SelectionLayout::blockColour(index));
     const QColor caption = darkest(pressed, inside);
@@ -384,8 +386,9 @@ void TestSelectionWindow::buttonsArePeach() {
     for (QPushButton* button : {form->Command1(), form->Command2(), form->Command3()}) {
         const QImage face = button->grab().toImage();
         // Left of the centred caption, inside the 3D edge.
-        QCOMPARE(face.pixelColor(4, face.height() / 2), peach);
-        QCOMPARE(face.pixelColor(face.width() - 5, 4), peach);
+        const int edge = qCeil(3 * face.devicePixelRatio());
+        QCOMPARE(face.pixelColor(edge, face.height() / 2), peach);
+        QCOMPARE(face.pixelColor(face.width() - 1 - edge, edge), peach);
     }
 }
 
@@ -401,7 +404,14 @@ void TestSelectionWindow::periodDigitsCentred() {
     QVERIFY(form);
     QLabel* label = form->Label1(period + 7);
     const QImage image = label->grab().toImage();
-    const QPair<int, int> ink = inkRows(image, image.rect().adjusted(2, 2, -2, -2));
+    // The thin border still runs round the whole label.
+    for (const QPoint edge :
+         {QPoint(image.width() / 2, 0), QPoint(image.width() / 2, image.height() - 1),
+          QPoint(0, image.height() / 2), QPoint(image.width() - 1, image.height() / 2)})
+        QVERIFY2(qGray(image.pixel(edge)) < 128,
+                 qPrintable(QStringLiteral("border at %1,%2").arg(edge.x()).arg(edge.y())));
+    const int edge = qCeil(2 * image.devicePixelRatio());
+    const QPair<int, int> ink = inkRows(image, image.rect().adjusted(edge, edge, -edge, -edge));
     QVERIFY(ink.first >= 0);
     const double inkMiddle = (ink.first + ink.second) / 2.0;
     QVERIFY2(qAbs(inkMiddle - (image.height() - 1) / 2.0) <= 2.5,

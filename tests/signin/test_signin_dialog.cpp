@@ -16,17 +16,17 @@
 
 #include "../records/recordstestutil.h"
 #include "adminname.h"
+#include "desktopfakes.h"
+#include "fakemessageboxes.h"
 #include "helpviewer.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "results.h"
 #include "resultsjournal.h"
+#include "screenfit.h"
 #include "settingsstore.h"
 #include "signindialog.h"
-#include "desktopfakes.h"
-#include "fakemessageboxes.h"
-#include "screenfit.h"
 
 namespace {
 
