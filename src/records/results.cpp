@@ -264,10 +264,13 @@ public:
         m_reason = QStringLiteral("not supported");
 #endif
     }
-    ~ResultsLock() {
+    ~ResultsLock() { release(); }
+    void release() {
 #ifdef Q_OS_UNIX
         // Closing the only descriptor of the file releases the lock.
         if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        m_locked = false;
 #endif
     }
     ResultsLock(const ResultsLock&) = delete;
@@ -466,7 +469,7 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
     // writable results file in it, or no folder at all) no copy can rotate
     // either, so appends of whole lines in one write are all that meet; the
     // open below reports what is really wrong.
-    const ResultsLock lock(path);
+    ResultsLock lock(path);
 
     // A record torn by a crash or a full disk ends without CR LF; the new one
     // must not be glued to it.
@@ -494,6 +497,9 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
         return {false,
                 describe(QStringLiteral("Не вдалося записати результат у файл"), path, reason)};
     }
+    // The line is whole in the file; waiting for the disk needs no turn, and
+    // copies that wait for the disk together wait once.
+    lock.release();
     if (!syncToDisk(file)) {
         return {false, describe(QStringLiteral("Не вдалося зберегти файл результатів на диск"),
                                 path, file.errorString())};
