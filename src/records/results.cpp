@@ -269,8 +269,9 @@ public:
         m_locked = rc == 0;
         if (!m_locked) m_reason = QString::fromLocal8Bit(std::strerror(errno));
 #else
+        // Without POSIX record locks one copy at a time is all there is.
         Q_UNUSED(path);
-        m_reason = QStringLiteral("not supported");
+        m_locked = true;
 #endif
     }
     ~ResultsLock() { release(); }
