@@ -111,16 +111,25 @@ int writerKey(const unsigned char* p, qsizetype n) {
 
 // The reader's own key reads a record that merely starts like one (a "_" or
 // "Кількість завдань"), as the line rule always has; no other key can give
-// either of those first bytes.
-bool startsUnderOwnKey(const unsigned char* p, qsizetype n, int key) {
-    if (n == 0) return false;
-    if (p[0] == scrambledCode('_', key)) return true;
-    const qsizetype length = std::min<qsizetype>(n, 17);
-    for (qsizetype i = 0; i < length; ++i)
-        if (p[i] != scrambledCode(static_cast<unsigned char>(finalRecordStart()[i]), key))
-            return false;
-    return true;
-}
+// either of those first bytes. The scrambled forms are built once per file.
+class OwnKeyStart {
+public:
+    explicit OwnKeyStart(int key) : m_underline(scrambledCode('_', key)) {
+        for (qsizetype i = 0; i < qsizetype(m_final.size()); ++i)
+            m_final[size_t(i)] =
+                scrambledCode(static_cast<unsigned char>(finalRecordStart()[i]), key);
+    }
+    bool operator()(const unsigned char* p, qsizetype n) const {
+        if (n == 0) return false;
+        if (p[0] == m_underline) return true;
+        const qsizetype length = std::min<qsizetype>(n, qsizetype(m_final.size()));
+        return std::memcmp(p, m_final.data(), size_t(length)) == 0;
+    }
+
+private:
+    unsigned char m_underline;
+    std::array<unsigned char, 17> m_final{};  // "Кількість завдань"
+};
 
 struct RecordRange {
     qsizetype begin;
@@ -139,6 +148,7 @@ std::vector<RecordRange> recordRanges(const QByteArray& data, int ownKey) {
     const qsizetype n = data.size();
     std::vector<RecordRange> ranges;
     ranges.reserve(size_t(n / 128 + 1));
+    const OwnKeyStart startsUnderOwnKey(ownKey);
     const auto beginsAny = [&](qsizetype at) {
         return at < n &&
                (beginsRecordUnder(p + at, n - at, ownKey) || writerKey(p + at, n - at) >= 0);
@@ -146,9 +156,8 @@ std::vector<RecordRange> recordRanges(const QByteArray& data, int ownKey) {
 
     qsizetype start = 0;
     while (start < n) {
-        const int key = startsUnderOwnKey(p + start, n - start, ownKey)
-                            ? ownKey
-                            : writerKey(p + start, n - start);
+        const int key =
+            startsUnderOwnKey(p + start, n - start) ? ownKey : writerKey(p + start, n - start);
         const unsigned char s = key >= 0 ? static_cast<unsigned char>(scrambledCr(key)) : 0;
         qsizetype end = n;
         qsizetype next = n;
@@ -262,14 +271,18 @@ public:
         m_locked = rc == 0;
         if (!m_locked) m_reason = QString::fromLocal8Bit(std::strerror(errno));
 #else
+        // Without POSIX record locks one copy at a time is all there is.
         Q_UNUSED(path);
-        m_reason = QStringLiteral("not supported");
+        m_locked = true;
 #endif
     }
-    ~ResultsLock() {
+    ~ResultsLock() { release(); }
+    void release() {
 #ifdef Q_OS_UNIX
         // Closing the only descriptor of the file releases the lock.
         if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        m_locked = false;
 #endif
     }
     ResultsLock(const ResultsLock&) = delete;
@@ -476,7 +489,7 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
     // writable results file in it, or no folder at all) no copy can rotate
     // either, so appends of whole lines in one write are all that meet; the
     // open below reports what is really wrong.
-    const ResultsLock lock(path);
+    ResultsLock lock(path);
 
     // A record torn by a crash or a full disk ends without CR LF; the new one
     // must not be glued to it.
@@ -504,6 +517,9 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
         return {false,
                 describe(QStringLiteral("Не вдалося записати результат у файл"), path, reason)};
     }
+    // The line is whole in the file; waiting for the disk needs no turn, and
+    // copies that wait for the disk together wait once.
+    lock.release();
     if (!syncToDisk(file)) {
         return {false, describe(QStringLiteral("Не вдалося зберегти файл результатів на диск"),
                                 path, file.errorString())};

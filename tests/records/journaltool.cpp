@@ -4,7 +4,8 @@
 //   journaltool stress FOLDER KEY WRITER COUNT SIZELIMIT
 //       COUNT sign-ins of writer WRITER: rotate past SIZELIMIT, header, final.
 //   journaltool signin FOLDER
-//       one pupil sign-in as the account running it (rotation, then header).
+//       one pupil sign-in as the account running it (rotation, then header);
+//       the rotation's message, if any, goes to standard output.
 //   journaltool final FOLDER
 //       one final record as the account running it.
 //   journaltool cat FILE
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
         return stress(a[1], a[2].toInt(), a[3].toInt(), a[4].toInt(), a[5].toLongLong());
     if (a.size() == 2 && a[0] == QLatin1String("signin")) {
         ResultsJournal journal(a[1]);
-        const RotationResult rotation = journal.rotateIfDue({});
+        const RotationResult rotation = journal.rotateIfDue(
+            [](const QString& message) { std::printf("%s\n", message.toUtf8().constData()); });
         if (!rotation.error.isEmpty()) return fail(rotation.error);
         const RecordsResult r =
             journal.appendHeader(QStringLiteral("7-А"), QStringLiteral("Учень"), a[1]);

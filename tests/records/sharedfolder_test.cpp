@@ -175,13 +175,15 @@ QProcess* runAs(QProcess& p, const Account& who, const QStringList& args) {
 struct Outcome {
     int code;
     QString err;
+    QString out;
 };
 
 Outcome runTool(const Account& who, const QString& tool, const QStringList& args) {
     QProcess p;
     runAs(p, who, QStringList{tool} + args);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 struct stat statOf(const QString& path) {
@@ -190,11 +192,16 @@ struct stat statOf(const QString& path) {
     return st;
 }
 
-TEST(ClassroomAccounts, PupilsShareTheFileAndTheTeacherReadsTheArchive) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run copies under other accounts";
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        GTEST_SKIP() << "setpriv not found";
+class ClassroomAccounts : public testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run copies under other accounts";
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "setpriv not found";
+    }
+};
 
+TEST_F(ClassroomAccounts, PupilsShareTheFileAndTheTeacherReadsTheArchive) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
@@ -251,6 +258,28 @@ TEST(ClassroomAccounts, PupilsShareTheFileAndTheTeacherReadsTheArchive) {
     r = runTool(pupilA, QStringLiteral("sh"),
                 {QStringLiteral("-c"), QStringLiteral("echo x >> \"$0\""), tool});
     EXPECT_NE(r.code, 0);
+}
+
+// A folder the pupils may not write: the rotation cannot happen, and the
+// pupil is told why instead of being promised a renamed file.
+TEST_F(ClassroomAccounts, RotationThatCannotHappenSaysWhyBeforePromising) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString tool = dir.filePath(QStringLiteral("journaltool"));
+    ASSERT_TRUE(QFile::copy(kTool, tool));
+    ASSERT_EQ(::chmod(QFile::encodeName(tool).constData(), 0755), 0);
+    const QString results = dir.filePath(QStringLiteral("Results.sum"));
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(results, resultsContentOfSize(kResultsSizeLimit + 1, 0, &plain)));
+    ASSERT_EQ(::chmod(QFile::encodeName(results).constData(), 0666), 0);
+
+    const Outcome r =
+        runTool({kPupilA, kPupils, false}, tool, {QStringLiteral("signin"), dir.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("переіменовано"))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("немає дозволу на запис"))) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(results).size(), kResultsSizeLimit + 1);
 }
 
 }  // namespace
