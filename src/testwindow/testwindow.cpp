@@ -266,9 +266,9 @@ void TestWindow::buildControls() {
     connect(m_timer2, &QTimer::timeout, this, &TestWindow::timer2Tick);
 }
 
-void TestWindow::setUsr(int usr) {
-    m_usr = usr;
-    m_engine.state().usr = usr;
+void TestWindow::setUserMode(UserMode mode) {
+    m_userMode = mode;
+    m_engine.state().userMode = mode;
 }
 
 void TestWindow::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
@@ -288,7 +288,7 @@ int TestWindow::screenWidthPx() const {
 void TestWindow::formLoad() {
     if (m_loaded) return;
     m_loaded = true;
-    m_engine.state().usr = m_usr;
+    m_engine.state().userMode = m_userMode;
     placeLabels();
     const LoadReport report = m_engine.load(m_programFolder);
     QStringList problems;
@@ -427,7 +427,6 @@ void TestWindow::layoutPass() {
                                    [this](const QString& t) { return textWidth(t); });
     for (int k = 1; k <= answered; ++k) drawColumn(table, k, m_columns[k], lefts[k - 1]);
     m_tableImage = table;
-    m_tableWork = m_tableImage;
     scrollHandler();
 
     prntX();
@@ -567,7 +566,7 @@ void TestWindow::picture5MouseUp(Qt::MouseButton button) {
     prntQuestion();
 }
 
-void TestWindow::picture5Click() { emit helpRequested(m_usr); }
+void TestWindow::picture5Click() { emit helpRequested(helpFileFor(m_userMode)); }
 
 void TestWindow::formMouseMove() {
     if (!m_picture1->isSunken()) {
@@ -679,30 +678,28 @@ void TestWindow::formKeyUp(QKeyEvent* event) {
 
 // ---- the engine's reports ----
 
-void TestWindow::showLayoutIndicator(const QString& layoutName) {
-    const bool english = layoutName == QLatin1String(kLayoutEnglish);
+void TestWindow::taskShown(const TaskRecord& task, KeyboardLayout layout) {
+    const bool english = layout == KeyboardLayout::English;
     const QString caption = english ? QStringLiteral("EN") : QStringLiteral("UK");
     const QString tip =
         english ? QStringLiteral("Мова англійська") : QStringLiteral("Мова українська");
     setPairText(m_label4, caption);
     m_label4.front->setToolTip(tip);
     m_label4.shadow->setToolTip(tip);
-}
 
-void TestWindow::showTask(const TaskRecord& task) {
     setPairText(m_label1, task.shown);
-    setPairText(m_label3, task.prompt);
+    setPairText(m_label3, task.prompt());
     // A new caption keeps its centre, not its left edge.
     centrePair(m_label1);
     centrePair(m_label3);
 }
 
-void TestWindow::showAnswer(const QString& answer) {
+void TestWindow::answerChanged(const QString& answer) {
     setPairText(m_label2, answer);
     centrePair(m_label2);
 }
 
-void TestWindow::showGrade(const Grade& grade) {
+void TestWindow::gradeChanged(const Grade& grade) {
     m_lastGrade = grade;
     drawGrade();
 }
@@ -813,38 +810,14 @@ void TestWindow::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
     }
 }
 
-void TestWindow::beginStep() { m_tableWork = m_tableImage; }
-
-void TestWindow::drawColumnCells(int k, const QString& shown, const QString& expected) {
+void TestWindow::answerJudged(const JudgedAnswer& judged) {
     if (m_tableFontSize == 0) setTableFontSize(12);
     m_formFontSize = m_tableFontSize;
+    const int k = judged.column;
     if (m_columns.size() <= k) m_columns.resize(k + 1);
-    m_columns[k] = DrawnColumn{shown, expected, QString()};
-    m_columnK = k;
-    drawColumn(m_tableWork, k, m_columns[k]);
-}
-
-void TestWindow::drawColumnMark(const QString& mark) {
-    if (m_columnK <= 0 || m_columnK >= m_columns.size()) return;
-    m_columns[m_columnK].mark = mark;
-    if (m_tableWork.isNull()) return;
-    QPainter p(&m_tableWork);
-    p.setFont(tableFont());
-    p.setPen(kBlue);
-    printText(p, m_columnX + (m_columnW - textWidth(mark)) / 2, TableGeometry::rowTextTop(3, kIh),
-              mark);
-}
-
-void TestWindow::closeColumn() {
-    if (m_tableWork.isNull()) return;
-    QPainter p(&m_tableWork);
-    p.setPen(QPen(kBlue, 1, Qt::SolidLine, Qt::FlatCap));
-    const double sep = std::floor(m_columnX + m_columnW + m_columnM / 2) + 0.5;
-    p.drawLine(QPointF(sep, 0), QPointF(sep, 8 * kIh));
-}
-
-void TestWindow::followColumn() {
-    m_tableImage = m_tableWork;
+    m_columns[k] = DrawnColumn{judged.shown, judged.expected, markOf(judged.verdict)};
+    // Drawn into the stored table in place: the step adds one column and copies nothing.
+    drawColumn(m_tableImage, k, m_columns[k]);
     scrollHandler();
     const double separator = m_columnX + m_columnW + m_columnM / 2;
     const int position = m_flatScrollBar1->value();
@@ -866,7 +839,7 @@ void TestWindow::scrollHandler() {
     m_picture4->update();
 }
 
-void TestWindow::announceEnd() {
+void TestWindow::testFinished() {
     showMessage(QMessageBox::Information, QStringLiteral("Тестування закінчено!"));
     m_picture2->setEnabled(false);
     picture2MouseUp(Qt::LeftButton);

@@ -55,8 +55,8 @@ public:
     TestWindow(const QString& programFolder, Services services, QWidget* parent = nullptr);
     ~TestWindow() override;
 
-    int usr() const { return m_usr; }
-    void setUsr(int usr);  // 1 administrator, 2 pupil
+    UserMode userMode() const { return m_userMode; }
+    void setUserMode(UserMode mode);
 
     // Form_Load: runs once, on first touch; later calls do nothing.
     void formLoad();
@@ -112,24 +112,19 @@ public:
     QFont tableFont() const;
 
     // TestView
-    void showLayoutIndicator(const QString& layoutName) override;
-    void beginStep() override;
-    void showTask(const TaskRecord& task) override;
-    void drawColumnCells(int k, const QString& shown, const QString& expected) override;
-    void showGrade(const Grade& grade) override;
-    void drawColumnMark(const QString& mark) override;
-    void closeColumn() override;
-    void showAnswer(const QString& answer) override;
-    void followColumn() override;
-    void announceEnd() override;
+    void taskShown(const TaskRecord& task, KeyboardLayout layout) override;
+    void answerJudged(const JudgedAnswer& judged) override;
+    void gradeChanged(const Grade& grade) override;
+    void answerChanged(const QString& answer) override;
+    void testFinished() override;
     QString writeFinalRecord(int taskTotal, int correct, int grade) override;
     void reportRecordFailure(const QString& description) override;
 
 signals:
-    void parametersRequested();          // Command1_Click
-    void resultsRequested();             // Command2_Click
-    void helpRequested(int helpNumber);  // Picture5_Click: helpNumber = usr
-    void exitRequested();                // after Picture1_Click / Alt+F4 ran formUnload
+    void parametersRequested();         // Command1_Click
+    void resultsRequested();            // Command2_Click
+    void helpRequested(HelpFile file);  // Picture5_Click: the file of the user mode
+    void exitRequested();               // after Picture1_Click / Alt+F4 ran formUnload
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -179,7 +174,7 @@ private:
     Services m_services;
     TestEngine m_engine;
     MessageShower m_showMessage;
-    int m_usr = 2;
+    UserMode m_userMode = UserMode::Pupil;
     bool m_loaded = false;
     bool m_exiting = false;
     int m_screenWidthOverride = 0;
@@ -206,11 +201,9 @@ private:
     double m_formFontSize = 2.25;  // the window's own font, measured by the indicator
     int m_tableWidth = 0;
     QImage m_tableImage;  // the table at scroll position 0, as last stored
-    QImage m_tableWork;   // the table being drawn by the running Next step
     double m_columnX = 0;
     double m_columnW = 0;
     double m_columnM = 0;
-    int m_columnK = 0;
     QVector<DrawnColumn> m_columns;  // index k: what column k shows, for redrawing
     std::optional<Grade> m_lastGrade;
 };

@@ -6,15 +6,15 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "testwindowharness.h"
 #include "picturebutton.h"
 #include "results.h"
 #include "tablegeometry.h"
+#include "testwindowharness.h"
 
 namespace {
 
-const QString kUk = QStringLiteral("00000422");
-const QString kEn = QStringLiteral("00000409");
+const QString kUk = layoutIdentifier(KeyboardLayout::Ukrainian);
+const QString kEn = layoutIdentifier(KeyboardLayout::English);
 
 // Selection listed as H, He, Na, C (keys sort by code point: "0", "1", "10", "5").
 const QStringList kFourElements{"0", "1", "10", "5"};
@@ -26,8 +26,8 @@ double tableTextWidth(const TestWindow& form, const QString& text) {
 
 TableGeometry::Column columnOf(const TestWindow& form, int k, const QString& shown,
                                const QString& expected) {
-    return TableGeometry::column(k, const_cast<TestWindow&>(form).engine().state().columnTexts, shown,
-                                 expected, form.tableLeftEdge(),
+    return TableGeometry::column(k, const_cast<TestWindow&>(form).engine().state().columnTexts,
+                                 shown, expected, form.tableLeftEdge(),
                                  [&](const QString& t) { return tableTextWidth(form, t); });
 }
 
@@ -89,9 +89,9 @@ private slots:
 
 void TstTestWindow::wholeTestFillsTheTableAndWritesTheFinalRecord() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 4},
-                                   {TaskKind::AskSymbol, 1},
-                                   {TaskKind::AskPronunciation, 3},
-                                   {TaskKind::AskName, 2}});
+                                        {TaskKind::AskSymbol, 1},
+                                        {TaskKind::AskPronunciation, 3},
+                                        {TaskKind::AskName, 2}});
     h.start();
     auto* label1 = h.child<QLabel>("Label1_1");
     auto* label3 = h.child<QLabel>("Label3_1");
@@ -456,7 +456,7 @@ void TstTestWindow::gradeBar() {
     QFETCH(double, fraction);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start();
-    h.form->showGrade(Grade{raw, 1});
+    h.form->gradeChanged(Grade{raw, 1});
     const Canvas* p = h.child<Canvas>("Picture3");
     const int row = p->height() - 1;
     const int end = int(p->width() * fraction);
@@ -466,9 +466,9 @@ void TstTestWindow::gradeBar() {
 
 void TstTestWindow::scrollingShowsTheTableShifted() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1},
-                                   {TaskKind::AskName, 2},
-                                   {TaskKind::AskName, 3},
-                                   {TaskKind::AskName, 4}});
+                                        {TaskKind::AskName, 2},
+                                        {TaskKind::AskName, 3},
+                                        {TaskKind::AskName, 4}});
     h.start();
     for (int i = 0; i < 3; ++i) h.key(Qt::Key_Return, "\r");
     auto* bar = h.child<QScrollBar>("FlatScrollBar1");
@@ -530,7 +530,7 @@ void TstTestWindow::scrollRangeCoversAWideCanvas() {
 
 void TstTestWindow::sizeChangeKeepsAnsweredColumns() {
     TestWindowHarness h(kFourElements,
-                   {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}, {TaskKind::AskName, 3}});
+                        {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}, {TaskKind::AskName, 3}});
     h.start();
     h.key(Qt::Key_Return, "\r");
     h.key(Qt::Key_Return, "\r");
@@ -563,15 +563,17 @@ void TstTestWindow::fadeInSteps() {
 }
 
 void TstTestWindow::helpKey_data() {
-    QTest::addColumn<int>("usr");
-    QTest::newRow("administrator gets help file 1") << 1;
-    QTest::newRow("pupil gets help file 2") << 2;
+    QTest::addColumn<UserMode>("mode");
+    QTest::addColumn<HelpFile>("file");
+    QTest::newRow("administrator gets the main help") << UserMode::Administrator << HelpFile::Main;
+    QTest::newRow("pupil gets the pupil's help") << UserMode::Pupil << HelpFile::Pupil;
 }
 
 void TstTestWindow::helpKey() {
-    QFETCH(int, usr);
+    QFETCH(UserMode, mode);
+    QFETCH(HelpFile, file);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
-    h.form->setUsr(usr);
+    h.form->setUserMode(mode);
     h.start();
     QSignalSpy help(h.form.get(), &TestWindow::helpRequested);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -581,7 +583,7 @@ void TstTestWindow::helpKey() {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(h.form.get(), &release);
     QCOMPARE(help.size(), 1);
-    QCOMPARE(help.at(0).at(0).toInt(), usr);
+    QCOMPARE(help.at(0).at(0).value<HelpFile>(), file);
     QVERIFY(!h.child<PictureButton>("Picture5")->isSunken());
 }
 
