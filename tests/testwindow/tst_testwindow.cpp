@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +68,7 @@ private slots:
     void enterDrivesTheNextButtonLooks();
     void gradientAndShadows();
     void layoutPlacesControls();
+    void answerLineStaysInViewOnASmallScreen_data();
     void answerLineStaysInViewOnASmallScreen();
     void gradeBar_data();
     void gradeBar();
@@ -85,6 +87,10 @@ private slots:
     void recordFailureIsTold();
     void adminButtons();
     void questionMarkIsCentredOnce();
+    void pictureButtonsArePressableByScreenReaders_data();
+    void pictureButtonsArePressableByScreenReaders();
+    void adminButtonsBlendIntoTheGradient();
+    void tableBottomRuleShowsAboveTheScrollBar();
 };
 
 void TstTestWindow::wholeTestFillsTheTableAndWritesTheFinalRecord() {
@@ -370,7 +376,7 @@ void TstTestWindow::enterDrivesTheNextButtonLooks() {
 void TstTestWindow::gradientAndShadows() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start(1200, 1000);  // H = 15000 twips: a band starts at exactly H / 2
-    const QImage& s = h.form->surface();
+    const QImage s = h.form->grab().toImage();
     QCOMPARE(logicalPixel(s, 300, 0), QColor(0, 100, 255));
     QCOMPARE(logicalPixel(s, 300, 502), QColor(0, 228, 228));
     // The last visible band starts at y = 14900 twips: t = 1.7.
@@ -379,7 +385,8 @@ void TstTestWindow::gradientAndShadows() {
     const QColor back = h.form->nextButtonBack();
     QCOMPARE(back.red(), 0);
     const QWidget* next = h.child<QWidget>("Picture2");
-    QCOMPARE(back, logicalPixel(s, next->x() + 1, next->y() - 2 > 0 ? next->y() + 1 : 0));
+    // The bands run across the window: left of the button is the colour under it.
+    QCOMPARE(back, logicalPixel(s, next->x() - 2, next->y() + 1));
     for (const char* name : {"Picture1", "Picture2", "Picture3", "Picture5"}) {
         const QWidget* w = h.child<QWidget>(name);
         QCOMPARE(logicalPixel(s, w->x() + w->width() + 2, w->y() + w->height() + 2),
@@ -417,30 +424,51 @@ void TstTestWindow::layoutPlacesControls() {
     QCOMPARE(h.child<QLabel>("Label1_1")->y(),
              h.child<QLabel>("Label3_1")->y() + h.child<QLabel>("Label3_1")->height());
 
-    const QImage& s = h.form->surface();
+    // The gradient reaches the window's far corner.
+    const QImage s = h.form->grab().toImage();
     QCOMPARE(s.size(), (QSizeF(1024, 768) * h.form->devicePixelRatioF()).toSize());
+    QCOMPARE(logicalPixel(s, 1023, 767).red(), 0);
+    QVERIFY(logicalPixel(s, 1023, 767) != QColor(Qt::black));
+}
+
+void TstTestWindow::answerLineStaysInViewOnASmallScreen_data() {
+    QTest::addColumn<QSize>("window");  // the screen in logical pixels
+    for (const QSize screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+        for (const int percent : {100, 125, 150, 200}) {
+            const QSize logical = screen * 100 / percent;
+            QTest::addRow("%dx%d at %d %%", screen.width(), screen.height(), percent) << logical;
+        }
+    }
+    QTest::newRow("lower than 1920x1080 at 200 %") << QSize(960, 500);
 }
 
 void TstTestWindow::answerLineStaysInViewOnASmallScreen() {
+    QFETCH(QSize, window);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
-    h.form->setScreenWidthOverride(960);  // 1920 x 1080 at 200 %, a little lower still
-    h.start(960, 500);
+    h.form->setScreenWidthOverride(window.width());
+    h.start(window.width(), window.height());
     const QWidget* table = h.child<QWidget>("Picture4");
     const QWidget* next = h.child<QWidget>("Picture2");
     const QLabel* answer = h.child<QLabel>("Label2_1");
-    QVERIFY(table->geometry().contains(next->geometry().center()));
-    const QRect overlap = table->geometry() & answer->geometry();
-    QVERIFY(!overlap.isEmpty());
+    const QLabel* task = h.child<QLabel>("Label1_1");
+    // Neither covers the mark row or the scroll bar, and both stay on the window.
+    QVERIFY2(!next->geometry().intersects(table->geometry()), "Next over the table");
+    QVERIFY2(!answer->geometry().intersects(table->geometry()), "answer over the table");
+    QVERIFY(next->geometry().bottom() < answer->geometry().top() + 1);
+    QVERIFY(answer->geometry().bottom() < window.height());
+    QVERIFY(table->geometry().bottom() < window.height());
+    QVERIFY(task->geometry().bottom() < h.child<QWidget>("Picture3")->y());
 
     const QImage before = h.form->grab().toImage();
     QCOMPARE(logicalPixel(before, next->x() + 2, next->y() + 2), h.form->nextButtonBack());
     h.type(QStringLiteral("Ш"));
+    const QRect typed = answer->geometry();
     const QImage after = h.form->grab().toImage();
     int changed = 0;
-    for (int y = overlap.top(); y <= overlap.bottom(); ++y)
-        for (int x = overlap.left(); x <= overlap.right(); ++x)
+    for (int y = typed.top(); y <= typed.bottom(); ++y)
+        for (int x = typed.left(); x <= typed.right(); ++x)
             changed += logicalPixel(before, x, y) != logicalPixel(after, x, y);
-    QVERIFY2(changed > 0, "the typed answer is hidden under the table");
+    QVERIFY2(changed > 0, "the typed answer is not seen");
 }
 
 void TstTestWindow::gradeBar_data() {
@@ -709,3 +737,62 @@ void TstTestWindow::questionMarkIsCentredOnce() {
 
 QTEST_MAIN(TstTestWindow)
 #include "tst_testwindow.moc"
+
+void TstTestWindow::pictureButtonsArePressableByScreenReaders_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("exit") << "Picture1" << QStringLiteral("Вийти");
+    QTest::newRow("next") << "Picture2" << QStringLiteral("Наступний елемент");
+    QTest::newRow("help") << "Picture5" << QStringLiteral("Довідка");
+}
+
+void TstTestWindow::pictureButtonsArePressableByScreenReaders() {
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
+    h.start();
+    auto* widget = h.child<PictureButton>(qPrintable(button));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::Button);
+    QCOMPARE(a->text(QAccessible::Name), name);
+    QAccessibleActionInterface* actions = a->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    QSignalSpy exits(h.form.get(), &TestWindow::exitRequested);
+    QSignalSpy helps(h.form.get(), &TestWindow::helpRequested);
+    const int taskNo = h.form->engine().state().taskNo;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(exits.size(), button == "Picture1" ? 1 : 0);
+    QCOMPARE(helps.size(), button == "Picture5" ? 1 : 0);
+    QCOMPARE(h.form->engine().state().taskNo, taskNo + (button == "Picture2" ? 1 : 0));
+}
+
+void TstTestWindow::adminButtonsBlendIntoTheGradient() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
+    h.start();
+    h.form->showAdminButtons();
+    const QImage window = h.form->grab().toImage();
+    for (const char* name : {"Command1", "Command2"}) {
+        QWidget* b = h.child<QWidget>(name);
+        const QImage face = b->grab().toImage();
+        // Beside the caption, inside the raised edge: the band under the button.
+        // The face takes the colour of the band at the button's top edge.
+        const QColor under = logicalPixel(window, b->x() - 2, b->y());
+        QCOMPARE(logicalPixel(face, 5, b->height() / 2), under);
+        QCOMPARE(under.red(), 0);
+    }
+}
+
+void TstTestWindow::tableBottomRuleShowsAboveTheScrollBar() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
+    h.start();
+    auto* table = h.child<Canvas>("Picture4");
+    const auto* bar = h.child<QScrollBar>("FlatScrollBar1");
+    // The table is drawn inside its 2-pixel edge; the bottom rule lies at 8 row units.
+    const double rule = Canvas::kEdgeWidth + 8 * h.form->rowUnit();
+    QVERIFY(bar->y() > rule);
+    const QImage shown = table->grab().toImage();
+    QVERIFY(isInk(logicalPixel(shown, 20, rule)));
+}
