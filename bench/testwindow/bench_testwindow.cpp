@@ -52,10 +52,12 @@ void BM_FloorRepaintWholeScreen(benchmark::State& state) {
     w.resize(1920, 1080);
     w.show();
     QCoreApplication::processEvents();
+    PaintCounter counter;
     for (auto _ : state) {
         w.update();
-        QCoreApplication::processEvents();
+        paintNow();
     }
+    state.counters["paints/step"] = double(counter.paints) / state.iterations();
 }
 BENCHMARK(BM_FloorRepaintWholeScreen)
     ->Unit(benchmark::kMillisecond)
@@ -65,6 +67,7 @@ BENCHMARK(BM_FloorRepaintWholeScreen)
 // Enter to pixels, every step of a 118-task test in turn (a new test when one ends).
 void BM_NextStepEnterToPixels(benchmark::State& state) {
     auto w = std::make_unique<Window>();
+    PaintCounter counter;
     for (auto _ : state) {
         if (w->form->engine().state().taskNo >= kTasks - 1) {
             state.PauseTiming();
@@ -74,6 +77,7 @@ void BM_NextStepEnterToPixels(benchmark::State& state) {
         }
         w->pressEnter();
     }
+    state.counters["paints/step"] = double(counter.paints) / state.iterations();
 }
 BENCHMARK(BM_NextStepEnterToPixels)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
 
@@ -122,6 +126,7 @@ BENCHMARK(BM_LayoutPassNewTableFont)->Arg(117)->Unit(benchmark::kMillisecond)->R
 int main(int argc, char** argv) {
     // Offscreen unless told otherwise (the memory script runs on Xvfb).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

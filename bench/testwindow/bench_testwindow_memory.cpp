@@ -32,6 +32,7 @@ constexpr int kTasks = 115;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
     const bool floor = argc > 1 && QByteArray(argv[1]) == "floor";
     if (floor) {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         w.show();
         for (int i = 0; i <= kTasks; ++i) {
             w.update();
-            QCoreApplication::processEvents();
+            benchwindow::paintNow();
         }
     } else {
         benchwindow::Window w(kTasks);

@@ -20,6 +20,25 @@
 
 namespace benchwindow {
 
+// Delivers the update requests at once (with QT_QPA_UPDATE_IDLE_TIME=0 they
+// are zero timers), so what changed is painted before this returns.
+inline void paintNow() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Counts paint events anywhere in the program: proof that a step was painted.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    long paints = 0;
+};
+
 // Name tasks in listing order: position k for the k-th task.
 class InOrderRandom : public RandomSource {
 public:
@@ -62,7 +81,7 @@ struct Window {
     }
     void answer(int steps) {
         for (int i = 0; i < steps; ++i) form->engine().next();
-        QCoreApplication::processEvents();
+        paintNow();
     }
     // Enter pressed and released, then everything it changed painted.
     void pressEnter() {
@@ -70,7 +89,7 @@ struct Window {
         QApplication::sendEvent(form.get(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(form.get(), &release);
-        QCoreApplication::processEvents();
+        paintNow();
     }
 
     QTemporaryDir dir;

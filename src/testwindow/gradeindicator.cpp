@@ -27,8 +27,13 @@ void GradeIndicator::redraw(int screenWidth) {
     p.setFont(font());
     p.setPen(QColor(0, 0, 255));
     const QString text = QStringLiteral("Оцінка ") + QString::number(m_grade->grade);
-    const QFont measureFont = designFont(QStringLiteral("Times New Roman"), m_captionMeasureSize);
-    const double measured = QFontMetricsF(measureFont, &measureDevice).horizontalAdvance(text);
+    if (!m_measure || m_measureMadeFor != m_captionMeasureSize) {
+        // Made once per size: finding a font is far dearer than measuring with it.
+        m_measure.emplace(designFont(QStringLiteral("Times New Roman"), m_captionMeasureSize),
+                          &measureDevice);
+        m_measureMadeFor = m_captionMeasureSize;
+    }
+    const double measured = m_measure->horizontalAdvance(text);
     const double ascent = QFontMetricsF(font(), &measureDevice).ascent();
     p.drawText(QPointF((m_screenWidth * 0.9 - measured) / 2, ascent), text);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetricsF>
 #include <optional>
 
 #include "canvas.h"
@@ -23,5 +24,7 @@ public:
 private:
     std::optional<Grade> m_grade;
     double m_captionMeasureSize = 2.25;
+    std::optional<QFontMetricsF> m_measure;
+    double m_measureMadeFor = 0;
     int m_screenWidth = 0;
 };

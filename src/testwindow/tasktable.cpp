@@ -168,11 +168,35 @@ void TaskTable::addColumn(int k, const Column& column) {
     m_columns[k] = column;
     // Drawn into the stored table in place: a step adds one column and copies nothing.
     const Placed c = drawColumn(m_tableImage, k, m_columns[k]);
-    showScrolled();
     const double separator = c.x + c.w + c.m / 2;
     const int position = m_scrollBar->value();
-    if (TableGeometry::advancesScroll(separator, position, m_scrollBar->width()))
-        m_scrollBar->setValue(position + m_scrollBar->singleStep());
+    if (TableGeometry::advancesScroll(separator, position, m_scrollBar->width())) {
+        m_scrollBar->setValue(position + m_scrollBar->singleStep());  // shows it all again
+        if (m_scrollBar->value() != position) return;
+    }
+    // A cell text wider than the column text spills over both sides alike.
+    double widest = c.w;
+    for (const QString& t : {QString::number(k), column.shown, column.expected, column.mark})
+        widest = std::max(widest, textWidth(t));
+    const double spill = (widest - c.w) / 2;
+    showStrip(c.x - spill - 2, std::max(separator, c.x + c.w + spill) + 2);
+}
+
+void TaskTable::showStrip(double left, double right) {
+    // Only the new column changed: copy its strip of the table into the view,
+    // right of the header column, which stays put.
+    const double offset = m_scrollBar->value();
+    const double viewLeft = std::max(left - offset, headerWidth() + 1);
+    const double viewRight = std::min(right - offset, double(width()));
+    if (m_tableImage.isNull() || viewRight <= viewLeft) return;
+    const QRectF target(viewLeft, 0, viewRight - viewLeft, 8 * kRowUnit + 1);
+    const qreal dpr = m_tableImage.devicePixelRatio();
+    const QRectF source(QPointF(viewLeft + offset, 0) * dpr, target.size() * dpr);
+    {
+        QPainter p(&image());
+        p.drawImage(target, m_tableImage, source);
+    }
+    update(target.translated(kEdgeWidth, kEdgeWidth).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void TaskTable::showScrolled() {

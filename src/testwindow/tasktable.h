@@ -57,6 +57,7 @@ private:
     Placed drawColumn(QImage& canvas, int k, const Column& column,
                       std::optional<double> knownLeft = std::nullopt) const;
     void showScrolled();
+    void showStrip(double left, double right);
 
     const TestState& m_state;
     QScrollBar* m_scrollBar = nullptr;

@@ -73,6 +73,7 @@ private slots:
     void gradeBar_data();
     void gradeBar();
     void scrollingShowsTheTableShifted();
+    void nextStepShowsWhatAFullRedrawShows();
     void newColumnsAdvanceTheScrollBar();
     void scrollRangeCoversAWideCanvas();
     void sizeChangeKeepsAnsweredColumns();
@@ -795,4 +796,22 @@ void TstTestWindow::tableBottomRuleShowsAboveTheScrollBar() {
     QVERIFY(bar->y() > rule);
     const QImage shown = table->grab().toImage();
     QVERIFY(isInk(logicalPixel(shown, 20, rule)));
+}
+
+void TstTestWindow::nextStepShowsWhatAFullRedrawShows() {
+    // Names longer and shorter than their symbols, so cell texts spill over their column.
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1},
+                                        {TaskKind::AskSymbol, 2},
+                                        {TaskKind::AskPronunciation, 3},
+                                        {TaskKind::AskName, 4}});
+    h.start();
+    h.type(QStringLiteral("Гідроген"));
+    for (int i = 0; i < 3; ++i) h.key(Qt::Key_Return, "\r");
+    auto* bar = h.child<QScrollBar>("FlatScrollBar1");
+    QCOMPARE(bar->value(), 0);
+    const QImage stepped = h.child<Canvas>("Picture4")->image();
+    // Scrolling away and back draws the whole view afresh.
+    bar->setValue(1);
+    bar->setValue(0);
+    QCOMPARE(h.child<Canvas>("Picture4")->image(), stepped);
 }
