@@ -361,14 +361,16 @@ void TestWindow::answerChanged(const QString& answer) {
 }
 
 void TestWindow::gradeChanged(const Grade& grade) {
+    // A grade comes with each judged answer, which gives the window's own font
+    // the table's size (12 points before the first layout); the caption is
+    // measured in it.
+    m_formFontSize = tableFontSize() > 0 ? tableFontSize() : 12;
+    m_gradeIndicator->setCaptionMeasureSize(m_formFontSize);
     m_gradeIndicator->showGrade(grade, screenWidthPx());
 }
 
 void TestWindow::answerJudged(const JudgedAnswer& judged) {
     m_taskTable->addColumn(judged.column, {judged.shown, judged.expected, markOf(judged.verdict)});
-    // The first judged answer gives the window's own font the table's size.
-    m_formFontSize = m_taskTable->tableFontSize();
-    m_gradeIndicator->setCaptionMeasureSize(m_formFontSize);
 }
 
 void TestWindow::testFinished() {
