@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr double kShadow = twipsToPx(60);  // shadows sit 60 twips right and down
 const QString kTitle = QStringLiteral("Елементи");
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
@@ -132,14 +132,6 @@ void TestWindow::showAdminButtons() {
     m_resultsButton->show();
 }
 
-void TestWindow::placeLabels() {
-    moveTo(m_taskLabel.front, m_taskLabel.front->x(),
-           m_promptLabel.front->y() + m_promptLabel.front->height());
-    moveTo(m_taskLabel.shadow, m_taskLabel.shadow->x(), m_taskLabel.front->y() + kShadow);
-    moveTo(m_answerLabel.shadow, m_answerLabel.shadow->x(), m_answerLabel.front->y() + kShadow);
-    moveTo(m_promptLabel.shadow, m_promptLabel.shadow->x(), m_promptLabel.front->y() + kShadow);
-}
-
 // ---- layout ----
 
 void TestWindow::fitTaskLabel(int maxHeight) {
@@ -219,9 +211,9 @@ void TestWindow::layoutPass() {
     update();
 }
 
-void TestWindow::paintEvent(QPaintEvent*) {
+void TestWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    paintGradient(p, pxToTwips(width()), pxToTwips(height()));
+    paintGradient(p, pxToTwips(width()), pxToTwips(height()), 100, event->rect());
     for (const QWidget* w : shadowedControls())
         p.fillRect(QRectF(w->x() + kShadow, w->y() + kShadow, w->width(), w->height()), Qt::black);
 }

@@ -101,3 +101,11 @@ void TestWindow::buildButtons() {
     connect(m_parametersButton, &QPushButton::clicked, this, &TestWindow::parametersRequested);
     connect(m_resultsButton, &QPushButton::clicked, this, &TestWindow::resultsRequested);
 }
+
+void TestWindow::placeLabels() {
+    moveTo(m_taskLabel.front, m_taskLabel.front->x(),
+           m_promptLabel.front->y() + m_promptLabel.front->height());
+    moveTo(m_taskLabel.shadow, m_taskLabel.shadow->x(), m_taskLabel.front->y() + kShadow);
+    moveTo(m_answerLabel.shadow, m_answerLabel.shadow->x(), m_answerLabel.front->y() + kShadow);
+    moveTo(m_promptLabel.shadow, m_promptLabel.shadow->x(), m_promptLabel.front->y() + kShadow);
+}

@@ -18,5 +18,8 @@ inline QFont times(double points, bool bold = false) {
     return designFont(QStringLiteral("Times New Roman"), points, bold);
 }
 
+// Shadows sit 60 twips right of and below what casts them.
+inline constexpr double kShadow = twipsToPx(60);
+
 // The task text's design size; a short window shrinks it.
 inline constexpr double kTaskFontSize = 129.75;

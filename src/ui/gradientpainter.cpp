@@ -12,13 +12,18 @@ void paintGradient(QImage& image, double widthTwips, double heightTwips, int blu
     paintGradient(p, widthTwips, heightTwips, blueBase);
 }
 
-void paintGradient(QPainter& p, double widthTwips, double heightTwips, int blueBase) {
+void paintGradient(QPainter& p, double widthTwips, double heightTwips, int blueBase,
+                   const QRectF& exposed) {
     p.setRenderHint(QPainter::Antialiasing, false);
     const double widthPx = twipsToPx(widthTwips) + twipsToPx(100) + 1;
+    // A band wholly outside what is exposed would be clipped away anyway.
+    const QRectF wanted = exposed.isValid() ? exposed.adjusted(-2, -2, 2, 2) : QRectF();
     for (double y = 0; y <= heightTwips; y += 100) {
-        const Rgb c = gradientBandColour(y, heightTwips, blueBase);
         // Edges included: a band covers y..y+100 twips; the next band overdraws its last row.
-        p.fillRect(QRectF(0, twipsToPx(y), widthPx, twipsToPx(100) + 1), QColor(c.r, c.g, c.b));
+        const QRectF band(0, twipsToPx(y), widthPx, twipsToPx(100) + 1);
+        if (wanted.isValid() && !band.intersects(wanted)) continue;
+        const Rgb c = gradientBandColour(y, heightTwips, blueBase);
+        p.fillRect(band, QColor(c.r, c.g, c.b));
     }
 }
 
