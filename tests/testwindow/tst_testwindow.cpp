@@ -74,6 +74,7 @@ private slots:
     void gradeBar();
     void scrollingShowsTheTableShifted();
     void nextStepShowsWhatAFullRedrawShows();
+    void tableIsRedrawnOnlyWhenItsSizeOrFontChange();
     void newColumnsAdvanceTheScrollBar();
     void scrollRangeCoversAWideCanvas();
     void sizeChangeKeepsAnsweredColumns();
@@ -814,4 +815,25 @@ void TstTestWindow::nextStepShowsWhatAFullRedrawShows() {
     bar->setValue(1);
     bar->setValue(0);
     QCOMPARE(h.child<Canvas>("Picture4")->image(), stepped);
+}
+
+void TstTestWindow::tableIsRedrawnOnlyWhenItsSizeOrFontChange() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
+    h.start();
+    const uchar* table = h.form->tableImage().constBits();
+    h.key(Qt::Key_Return, "\r");
+    QCOMPARE(h.form->tableImage().constBits(), table);  // a step draws in place
+    h.form->resize(1280, 1000);  // only the window's height: the table keeps its size
+    QCOMPARE(h.form->tableImage().constBits(), table);
+    const QImage before = h.form->tableImage().copy();
+    h.form->setScreenWidthOverride(1024);  // another table font
+    h.form->layoutPass();
+    QCOMPARE(h.form->tableFontSize(), 7);
+    QVERIFY(h.form->tableImage().size() != before.size());
+    // The answered column is drawn again in the new font.
+    const double rowUnit = h.form->rowUnit();
+    bool ink = false;
+    for (double x = h.form->tableLeftEdge(); x < h.form->tableLeftEdge() + 80 && !ink; ++x)
+        ink = isInk(logicalPixel(h.form->tableImage(), x, 2.5 * rowUnit + 4));
+    QVERIFY(ink);
 }
