@@ -81,10 +81,10 @@ struct Run {
 
     void signIn(const QString& cls, const QString& surname, const QString& first) {
         SignInDialog* d = flow->signInDialog();
-        d->Text1()->setText(cls);
-        d->Text2()->setText(surname);
-        d->Text3()->setText(first);
-        d->OKButton_Click();
+        d->classField()->setText(cls);
+        d->surnameField()->setText(surname);
+        d->firstNameField()->setText(first);
+        d->confirm();
     }
 
     // Runs the splash to its end without waiting for its timer.
@@ -185,7 +185,7 @@ void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.write("left by an earlier run\r\n");
     }
-    QTest::mouseClick(run.flow->signInDialog()->CancelButton(), Qt::LeftButton);
+    QTest::mouseClick(run.flow->signInDialog()->cancelButton(), Qt::LeftButton);
 
     QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 1);
@@ -208,8 +208,8 @@ void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce() {
 
 void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow() {
     Run run;
-    run.flow->signInDialog()->Text1()->setText(QStringLiteral("7391"));
-    QTest::mouseClick(run.flow->signInDialog()->Command1(), Qt::LeftButton);
+    run.flow->signInDialog()->classField()->setText(QStringLiteral("7391"));
+    QTest::mouseClick(run.flow->signInDialog()->helpButton(), Qt::LeftButton);
 
     QCOMPARE(run.help->opened, QStringList{run.path(QStringLiteral("Chemarin.chm"))});
     QVERIFY(!run.flow->mainWindow());
