@@ -130,11 +130,8 @@ TestWindow& ProgramFlow::mainWindowTouched() {
             m_programFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                                  *m_services.random, *m_services.pause, *m_services.help,
-                                 *m_services.opacity, *m_journal});
+                                 *m_services.opacity, *m_journal, *m_services.messages});
         m_testWindow->setUserMode(m_userMode);
-        m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
-            m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
-        });
         connect(m_testWindow.get(), &TestWindow::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);
         connect(m_testWindow.get(), &TestWindow::resultsRequested, this,
