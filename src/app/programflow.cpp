@@ -4,18 +4,18 @@
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
-#include "signindialog.h"
-#include "resultsviewer.h"
-#include "testwindow.h"
-#include "splashwindow.h"
-#include "selectionwindow.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "programkeyboard.h"
+#include "resultsviewer.h"
+#include "selectionwindow.h"
 #include "settingsstore.h"
+#include "signindialog.h"
+#include "splashwindow.h"
 #include "testengine.h"
+#include "testwindow.h"
 
 namespace {
 constexpr int kAdministrator = 1;
@@ -56,14 +56,20 @@ void ProgramFlow::start() {
     // The dialog's load marks the coming test as a pupil's; the main window does
     // not exist yet and takes the mode when it is made.
     m_usr = 2;
+    m_startupBatch.emplace(*m_services.store);
     m_signInDialog = std::make_unique<SignInDialog>(
-        m_programFolder, SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
-                                          *m_services.opacity, *m_services.messages});
+        m_programFolder,
+        SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
+                               *m_services.opacity, *m_services.messages});
     connect(m_signInDialog.get(), &SignInDialog::administratorSignedIn, this,
             &ProgramFlow::onAdministratorSignedIn);
-    connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this, &ProgramFlow::onPupilSignedIn);
+    connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this,
+            &ProgramFlow::onPupilSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::cancelled, this, &ProgramFlow::onCancelled);
-    connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, &ProgramFlow::finished);
+    connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, [this] {
+        endStartupBatch();
+        emit finished();
+    });
     connect(m_signInDialog.get(), &SignInDialog::helpRequested, this, &ProgramFlow::showHelp);
     m_signInDialog->show();
 }
@@ -79,6 +85,7 @@ void ProgramFlow::onAdministratorSignedIn() {
     // Loaded now, while the splash is up, so the first task is ready when it shows.
     TestWindow& testWindow = mainWindowTouched();
     testWindow.formLoad();
+    endStartupBatch();
     testWindow.showAdminButtons();
     testWindow.setUsr(kAdministrator);
     m_usr = kAdministrator;
@@ -89,6 +96,7 @@ void ProgramFlow::onPupilSignedIn() { showSplash(); }
 void ProgramFlow::onCancelled() {
     // The unload removes a decoded data file left by an earlier run.
     mainWindowTouched().formUnload();
+    endStartupBatch();
     emit finished();
 }
 
@@ -104,6 +112,7 @@ void ProgramFlow::showSplash() {
 void ProgramFlow::showMainWindow() {
     TestWindow& testWindow = mainWindowTouched();
     testWindow.formLoad();
+    endStartupBatch();
     // Without a window manager "full screen" is only a request: cover the screen ourselves.
     if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());
     testWindow.showFullScreen();
@@ -115,15 +124,16 @@ TestWindow& ProgramFlow::mainWindowTouched() {
         m_testWindow = std::make_unique<TestWindow>(
             m_programFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
-                            *m_services.random, *m_services.pause, *m_services.help,
-                            *m_services.opacity});
+                                 *m_services.random, *m_services.pause, *m_services.help,
+                                 *m_services.opacity});
         m_testWindow->setUsr(m_usr);
         m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
             m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
         });
         connect(m_testWindow.get(), &TestWindow::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);
-        connect(m_testWindow.get(), &TestWindow::resultsRequested, this, &ProgramFlow::openResultsViewer);
+        connect(m_testWindow.get(), &TestWindow::resultsRequested, this,
+                &ProgramFlow::openResultsViewer);
         connect(m_testWindow.get(), &TestWindow::helpRequested, this, &ProgramFlow::showHelp);
         connect(m_testWindow.get(), &TestWindow::exitRequested, this, &ProgramFlow::finished);
     }
@@ -137,8 +147,8 @@ void ProgramFlow::openSelectionWindow() {
         m_selectionWindow->activateWindow();
         return;
     }
-    auto* selectionWindow =
-        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store, m_testWindow.get());
+    auto* selectionWindow = new SelectionWindow(m_programFolder, *m_services.catalogue,
+                                                *m_services.store, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
     selectionWindow->show();

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
+
+#include "settingsstore.h"
 
 class SignInDialog;
 class ResultsViewer;
@@ -16,7 +19,6 @@ class KeyboardLayouts;
 class MessageBoxes;
 class Pause;
 class RandomSource;
-class SettingsStore;
 class WindowOpacity;
 
 // Everything the windows use from the desktop and the settings store. The
@@ -84,6 +86,12 @@ private:
     QString m_programFolder;
     ProgramServices m_services;
     int m_usr = 2;
+
+    // The first start writes the administrator name and the default selection
+    // together, once the main window has loaded (or the program ends), not
+    // one file write each while the sign-in dialog is coming up.
+    std::optional<SettingsBatch> m_startupBatch;
+    void endStartupBatch() { m_startupBatch.reset(); }
 
     // Declared after the services so that the windows go first.
     std::unique_ptr<TestWindow> m_testWindow;
