@@ -7,7 +7,6 @@
 #include <QTemporaryFile>
 #include <array>
 #include <cstring>
-#include <type_traits>
 
 #include "cp1251.h"
 #include "displaywiden.h"
@@ -135,7 +134,6 @@ qsizetype renderDisplay(const QByteArray& content, int key, const std::array<Cha
     static const QByteArray finalStart = Cp1251::encode(QStringLiteral("Кількість завдань"));
     const auto* src = reinterpret_cast<const unsigned char*>(content.constData());
     const Char shownCr = shown[static_cast<unsigned char>(kCr)];
-    const ScrambledWidener widener(std::is_same_v<Char, char16_t> ? key : 0);
 
     // Does the unscrambled line, with its extra character, begin with `prefix`?
     const auto startsWith = [&](qsizetype begin, qsizetype length, const QByteArray& prefix) {
@@ -155,18 +153,75 @@ qsizetype renderDisplay(const QByteArray& content, int key, const std::array<Cha
             --dst;
         // Plain locals let the compiler keep the copy loop in registers.
         const unsigned char* from = src + begin;
+        const Char* table = shown.data();
         Char* to = dst;
-        if constexpr (std::is_same_v<Char, char16_t>) {
-            widener.widen(from, length, to);
-        } else {
-            const Char* table = shown.data();
-            for (qsizetype k = 0; k < length; ++k) to[k] = table[from[k]];
-        }
+        for (qsizetype k = 0; k < length; ++k) to[k] = table[from[k]];
         to[length] = shownCr;
         dst = to + length + 1;
     });
     if (dst != out) --dst;
     return dst - out;
+}
+
+// The same display text as renderDisplay, as UTF-16, in one pass over the
+// bytes: the line ends are found while the bytes are widened, 16 at a time
+// where the processor can. `out` has room for content size + 1 characters.
+qsizetype renderDisplayText(const QByteArray& content, int key, char16_t* out) {
+    const ScrambledWidener widener(key);
+    const ByteTable plain = unscrambleTable(key);
+    static const QByteArray finalStart = Cp1251::encode(QStringLiteral("Кількість завдань"));
+    const auto* src = reinterpret_cast<const unsigned char*>(content.constData());
+    const qsizetype n = content.size();
+    const char s = scrambledCr(key);
+    const char endMark[] = {s, kCr, kLf};
+    const bool ownKey = content.contains(QByteArrayView(endMark, 3));
+    const char16_t shownCr = widener.at(static_cast<unsigned char>(kCr));
+
+    const auto startsWith = [&](qsizetype begin, qsizetype length, const QByteArray& prefix) {
+        if (prefix.size() > length + 1) return false;
+        for (qsizetype k = 0; k < prefix.size(); ++k) {
+            const unsigned char scrambled = k < length ? src[begin + k] : kCr;
+            if (plain[scrambled] != prefix[k]) return false;
+        }
+        return true;
+    };
+
+    // The current physical line [start, i) is widened to line[0, i - start).
+    // Output never runs ahead of input, so writing a whole step past the
+    // line's end stays inside `out`.
+    char16_t* line = out;
+    qsizetype start = 0;
+    const auto finishLine = [&](qsizetype end) {
+        const qsizetype length = end - start;
+        // A header or a final record takes the place of the extra line end before it.
+        if (line != out && (startsWith(start, length, QByteArrayLiteral("_")) ||
+                            startsWith(start, length, finalStart))) {
+            std::memmove(line - 1, line, size_t(length) * sizeof(char16_t));
+            --line;
+        }
+        line[length] = shownCr;
+        line += length + 1;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        i +=
+            widener.widenUntil(src + i, n - i, line + (i - start), static_cast<unsigned char>(kCr));
+        if (i == n) break;
+        const bool lfFollows = i + 1 < n && src[i + 1] == static_cast<unsigned char>(kLf);
+        const bool ends = !ownKey || (i > start && src[i - 1] == static_cast<unsigned char>(s) &&
+                                      (lfFollows || i + 1 == n));
+        if (ends) {
+            finishLine(i);
+            i += lfFollows ? 2 : 1;
+            start = i;
+        } else {
+            line[i - start] = shownCr;
+            ++i;
+        }
+    }
+    if (start < n) finishLine(n);
+    if (line != out) --line;
+    return line - out;
 }
 
 }  // namespace
@@ -387,14 +442,10 @@ ReadResult readResultsText(const QString& path, int key) {
                 {},
                 QStringLiteral("Файл результатів порожній: ") + QDir::toNativeSeparators(path)};
     }
-    // Unscrambling and decoding through one table, in one pass: the viewer
-    // waits for files of several megabytes.
-    const ByteTable plain = unscrambleTable(key);
-    std::array<char16_t, 256> shown{};
-    for (int code = 0; code < 256; ++code)
-        shown[code] = Cp1251::toUnicode(static_cast<unsigned char>(plain[code])).unicode();
+    // Unscrambling and decoding in one pass: the viewer waits for files of
+    // several megabytes.
     QString text(content.size() + 1, Qt::Uninitialized);
-    text.truncate(renderDisplay(content, key, shown, reinterpret_cast<char16_t*>(text.data())));
+    text.truncate(renderDisplayText(content, key, reinterpret_cast<char16_t*>(text.data())));
     return {true, text, {}};
 }
 
