@@ -112,18 +112,14 @@ constexpr int kLinesPerBlock = 40;
 
 // Moves `text` into the empty `document` a piece at a time, from its end,
 // giving each piece's memory back as soon as the document holds it: an
-// archive of tens of megabytes is then never held twice over. Pieces end at a
-// paragraph break, so the blocks come out as from one setPlainText().
+// archive of tens of megabytes is then never held twice over. A piece put in
+// front of the document joins its first paragraph, so the paragraphs come
+// out as from one setPlainText().
 static void fillFromTheEnd(QTextDocument& document, QString& text) {
     constexpr qsizetype kPiece = 1 << 20;
     QTextCursor cursor(&document);
     while (!text.isEmpty()) {
-        qsizetype from = 0;
-        if (text.size() > kPiece) {
-            const qsizetype lastBreak =
-                text.lastIndexOf(QLatin1Char('\n'), text.size() - kPiece - 1);
-            from = lastBreak < 0 ? 0 : lastBreak + 1;
-        }
+        const qsizetype from = std::max<qsizetype>(0, text.size() - kPiece);
         cursor.setPosition(0);
         // The document copies the characters; the piece is only borrowed.
         cursor.insertText(QString::fromRawData(text.constData() + from, text.size() - from));
