@@ -12,6 +12,7 @@
 #include "selection.h"
 #include "settingsstore.h"
 #include "testengine.h"
+#include "desktopfakes.h"
 
 namespace {
 

@@ -19,6 +19,8 @@ class KeyboardLayouts;
 class MessageBoxes;
 class Pause;
 class RandomSource;
+class ResultsJournal;
+class SettingsStore;
 class WindowOpacity;
 
 // Everything the windows use from the desktop and the settings store. The
@@ -60,6 +62,7 @@ public:
 
     const QString& programFolder() const { return m_programFolder; }
     ProgramServices& services() { return m_services; }
+    ResultsJournal& journal() { return *m_journal; }
     // The user mode the main window gets, or has: 1 administrator, 2 pupil.
     int usr() const;
 
@@ -85,6 +88,7 @@ private:
 
     QString m_programFolder;
     ProgramServices m_services;
+    std::unique_ptr<ResultsJournal> m_journal;
     int m_usr = 2;
 
     // The first start writes the administrator name and the default selection

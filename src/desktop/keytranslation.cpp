@@ -49,7 +49,21 @@ int length(const char16_t* text) {
     return n;
 }
 
-bool isValidKeyCode(int code) { return code >= 8 && code <= 255; }
+// Whether `typed` is one of the characters key `x11KeyCode` carries in either
+// layout, plain or shifted. A key that gives something else was remapped on
+// the way (xdotool, VNC and on-screen keyboards lend out spare or foreign key
+// codes), so its code says nothing about the key the user meant.
+bool belongsToKey(int x11KeyCode, QChar typed) {
+    for (const auto* table : {&kEnglish, &kUkrainian}) {
+        for (const KeyRow& row : *table) {
+            const int offset = x11KeyCode - row.firstKeyCode;
+            if (offset < 0 || offset >= length(row.plain)) continue;
+            if (QChar(row.plain[offset]) == typed || QChar(row.shifted[offset]) == typed)
+                return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -76,11 +90,10 @@ KeyPosition positionOf(const QString& layoutName, QChar typed) {
 }
 
 QChar translate(const QString& layoutName, int x11KeyCode, QChar typed, bool shift, bool capsLock) {
-    if (isValidKeyCode(x11KeyCode)) {
+    if (belongsToKey(x11KeyCode, typed)) {
         // A letter the system typed already carries Shift and Caps Lock in its case.
         const bool upper = typed.isLetter() ? typed.isUpper() : (shift != capsLock);
-        const QChar c = characterAt(layoutName, x11KeyCode, shift, upper);
-        return c.isNull() ? typed : c;
+        return characterAt(layoutName, x11KeyCode, shift, upper);
     }
     const KeyPosition pos = positionOf(otherLayout(layoutName), typed);
     if (pos.x11KeyCode == 0) return typed;

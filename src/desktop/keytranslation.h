@@ -24,9 +24,12 @@ struct KeyPosition {
 KeyPosition positionOf(const QString& layoutName, QChar typed);
 
 // What a key gives in `layoutName`.
-//  x11KeyCode: the native key code, 0 when unknown (synthesised events, input
-//              methods, remote desktops); then `typed` is looked up in the
-//              other layout's table and moved to the same key of this one.
+//  x11KeyCode: the native key code, 0 when unknown. It is trusted only when
+//              the tables know it and `typed` is one of that key's own
+//              characters; otherwise (synthesised events, input methods,
+//              remote desktops and on-screen keyboards, which deliver on spare
+//              key codes) `typed` is looked up in the other layout's table and
+//              moved to the same key of this one.
 //  typed:      the character the system produced for the key.
 //  shift, capsLock: the modifier state; a letter key gives a capital when
 //              exactly one of them is on.

@@ -11,10 +11,3 @@ class SystemPause : public Pause {
 public:
     void pause(int milliseconds) override;
 };
-
-class FakePause : public Pause {
-public:
-    void pause(int milliseconds) override { totalMilliseconds += milliseconds; ++calls; }
-    int totalMilliseconds = 0;
-    int calls = 0;
-};

@@ -22,10 +22,26 @@ void ProgramKeyboard::activate(const QString& layoutName) {
     if (layoutName == kUkrainianLayout || layoutName == kEnglishLayout) m_active = layoutName;
 }
 
-QString ProgramKeyboard::systemLayoutName() {
-    const QInputMethod* im = QGuiApplication::inputMethod();
-    const QLocale locale = im ? im->locale() : QLocale::system();
+QString ProgramKeyboard::layoutNameFor(const QLocale& locale) {
     return locale.language() == QLocale::Ukrainian ? kUkrainianLayout : kEnglishLayout;
+}
+
+QString ProgramKeyboard::systemLayoutName() {
+    // Qt 6.4 on Wayland crashes answering the input method's locale when the
+    // compositor offers no keyboard seat; Wayland lets no application switch
+    // layouts anyway, so the system locale stands in there.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        if (const QInputMethod* im = QGuiApplication::inputMethod())
+            return layoutNameFor(im->locale());
+    return layoutNameFor(QLocale::system());
+}
+
+int ProgramKeyboard::nativeKeyCode(const QKeyEvent& event) {
+    int keyCode = static_cast<int>(event.nativeScanCode());
+#if defined(Q_OS_WIN)
+    if (keyCode != 0) keyCode += 8;  // set-1 scan codes are the evdev codes
+#endif
+    return keyCode;
 }
 
 bool ProgramKeyboard::capsLockOn(const QKeyEvent& event) {
@@ -38,13 +54,22 @@ bool ProgramKeyboard::capsLockOn(const QKeyEvent& event) {
 #endif
 }
 
+namespace {
+constexpr int kHKeyCode = 43;  // X11 key code of the H position
+}  // namespace
+
 QString ProgramKeyboard::translateKey(const QKeyEvent& event, const QString& layoutName) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        // Combinations type nothing, except that Ctrl+H is the backspace control
+        // code, whatever layout puts a letter on that key.
+        const bool ctrlOnly = !(mods & (Qt::AltModifier | Qt::MetaModifier));
+        const bool hKey = event.key() == Qt::Key_H || nativeKeyCode(event) == kHKeyCode;
+        return ctrlOnly && hKey ? QString(QChar(8)) : QString();
+    }
     const QString text = event.text();
     if (text.size() != 1) return text;
-    int keyCode = static_cast<int>(event.nativeScanCode());
-#if defined(Q_OS_WIN)
-    if (keyCode != 0) keyCode += 8;  // set-1 scan codes are the evdev codes
-#endif
+    const int keyCode = nativeKeyCode(event);
     const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
     return QString(
         KeyTranslation::translate(layoutName, keyCode, text.at(0), shift, capsLockOn(event)));

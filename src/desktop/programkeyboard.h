@@ -5,6 +5,7 @@
 #include "keyboardlayouts.h"
 
 class QKeyEvent;
+class QLocale;
 
 // The program's own keyboard layout. The desktop is not asked to switch: every
 // key that reaches the main window is translated by its physical position into
@@ -21,9 +22,13 @@ public:
 
     // "00000422" when the system keyboard locale is Ukrainian, else "00000409".
     static QString systemLayoutName();
+    static QString layoutNameFor(const QLocale& locale);
 
-    // The text a key event gives in `layoutName` (empty for keys without text).
+    // The text a key event gives in `layoutName` (empty for keys without text
+    // and for Ctrl, Alt and Meta combinations; Ctrl+H gives the backspace code 8).
     static QString translateKey(const QKeyEvent& event, const QString& layoutName);
+    // The key's X11 key code (evdev code + 8), 0 when the event has none.
+    static int nativeKeyCode(const QKeyEvent& event);
     // Caps Lock as reported with the event (X11/Wayland lock modifier).
     static bool capsLockOn(const QKeyEvent& event);
 

@@ -47,6 +47,7 @@ ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs>
     RichTextBox1 = new QPlainTextEdit(this);
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     RichTextBox1->setReadOnly(true);
+    RichTextBox1->setAccessibleName(QStringLiteral("Відповіді"));
     // Whole class lists are read here: never smaller than the desktop's own text.
     RichTextBox1->setFont(
         designFont(QStringLiteral("MS Sans Serif"),
@@ -59,6 +60,8 @@ ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs>
     Command1->setIcon(QIcon(QStringLiteral(":/viewer/printer.png")));
     Command1->setIconSize(QSize(16, 15));
     Command1->setToolTip(QStringLiteral("Роздрукувати результати"));
+    // A picture without a caption: the name is what a screen reader says.
+    Command1->setAccessibleName(Command1->toolTip());
     Command1->setAutoDefault(true);
     Command1->setAutoFillBackground(true);
 
@@ -167,8 +170,11 @@ void ResultsViewer::Command1_Click() {
     const bool hasSelection = RichTextBox1->textCursor().hasSelection();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
-    if (!m_dialogs->askPrinter(this, printer, hasSelection)) return;
-    if (!printer.isValid()) return;
+    const bool accepted = m_dialogs->askPrinter(this, printer, hasSelection);
+    // Back from the dialog the print button would keep the focus, and Enter
+    // would open the dialog again instead of closing the viewer.
+    CancelButton->setFocus();
+    if (!accepted || !printer.isValid()) return;
     printText(printer, printer.printRange() == QPrinter::Selection);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "catalogue.h"
+#include "desktopfakes.h"
 #include "keyboardlayouts.h"
 #include "selection.h"
 #include "settingsstore.h"

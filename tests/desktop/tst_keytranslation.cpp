@@ -82,6 +82,30 @@ INSTANTIATE_TEST_SUITE_P(
         return "row" + std::to_string(info.index);
     });
 
+// xdotool, VNC servers and on-screen keyboards put a character the keymap
+// lacks on a spare key code, or lend a known code to another character: the
+// code then says nothing about the key, and the character decides.
+INSTANTIATE_TEST_SUITE_P(
+    OnSpareOrLentKeyCodes, TranslateTest,
+    ::testing::Values(
+        KeyCase{"xdotool Cyrillic on a spare code for a symbol task", kEn, 253, u'р', false, false,
+                u'h'},
+        KeyCase{"capital Cyrillic on a spare code keeps its capital", kEn, 200, u'Р', true, false,
+                u'H'},
+        KeyCase{"VNC Cyrillic on a spare code for a name task", kUk, 253, u'ф', false, false, u'ф'},
+        KeyCase{"on-screen Latin on a spare code for a name task", kUk, 255, u'h', false, false,
+                u'р'},
+        KeyCase{"Latin already right on a spare code", kEn, 247, u'h', false, false, u'h'},
+        KeyCase{"a known code lent to another letter", kUk, 24, u'a', false, false, u'ф'},
+        KeyCase{"Cyrillic on the code of a Latin punctuation key", kEn, 47, u'р', false, false,
+                u'h'},
+        KeyCase{"a character of neither table on a known code stays", kEn, 39, u'ы', false, false,
+                u'ы'},
+        KeyCase{"space on a spare code stays a space", kUk, 250, u' ', false, false, u' '}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        return "row" + std::to_string(info.index);
+    });
+
 // Every letter key of one layout has a letter or symbol on the same key of the
 // other, and the two tables are inverse on the letter block.
 TEST(KeyTranslationTables, RoundTripOverTheWholeBlock) {

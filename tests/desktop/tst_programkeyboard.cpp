@@ -8,6 +8,10 @@ class TstProgramKeyboard : public QObject {
 private slots:
     void translatesAKeyEvent_data();
     void translatesAKeyEvent();
+    void combinationsTypeNothingButCtrlH_data();
+    void combinationsTypeNothingButCtrlH();
+    void layoutNameOfALocale_data();
+    void layoutNameOfALocale();
     void activateKeepsOnlyTheTwoLayouts();
     void startsWithALayoutItCanTranslateInto();
 };
@@ -32,6 +36,70 @@ void TstProgramKeyboard::translatesAKeyEvent_data() {
         << "00000422" << int(Qt::Key_A) << 0u << 0u << "A" << int(Qt::ShiftModifier) << "Ф";
     QTest::newRow("keys without text stay without text")
         << "00000422" << int(Qt::Key_F1) << 67u << 0u << QString() << none << QString();
+    QTest::newRow("xdotool Cyrillic on a spare key code, symbol task")
+        << "00000409" << 0x420 << 253u << 0u << QString("р") << none << "h";
+    QTest::newRow("VNC Latin on a spare key code, name task")
+        << "00000422" << int(Qt::Key_Z) << 247u << 0u << "z" << none << QString("я");
+}
+
+// What the system typed with a combination is what X11 makes of it: a control
+// code for Ctrl, the plain letter for Alt and Meta.
+void TstProgramKeyboard::combinationsTypeNothingButCtrlH_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<quint32>("scanCode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected");
+
+    const int ctrl = Qt::ControlModifier;
+    const QString backspace(QChar(8));
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << 38u << QString(QChar(1)) << ctrl << QString();
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << 24u << QString(QChar(17)) << ctrl << QString();
+    QTest::newRow("Ctrl+A without a control code")
+        << int(Qt::Key_A) << 0u << "a" << ctrl << QString();
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << 41u << "f" << int(Qt::AltModifier) << QString();
+    QTest::newRow("Meta+S") << int(Qt::Key_S) << 39u << "s" << int(Qt::MetaModifier) << QString();
+    QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << 38u << QString(QChar(1))
+                                  << (ctrl | int(Qt::ShiftModifier)) << QString();
+    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << 43u << backspace << ctrl << backspace;
+    QTest::newRow("Ctrl+H synthesised") << int(Qt::Key_H) << 0u << "h" << ctrl << backspace;
+    QTest::newRow("Ctrl on the H key of a Ukrainian system")
+        << 0x420 << 43u << backspace << ctrl << backspace;
+    QTest::newRow("Ctrl+Shift+H") << int(Qt::Key_H) << 43u << backspace
+                                  << (ctrl | int(Qt::ShiftModifier)) << backspace;
+    QTest::newRow("Ctrl+Alt+H") << int(Qt::Key_H) << 43u << "h" << (ctrl | int(Qt::AltModifier))
+                                << QString();
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << 43u << "h" << int(Qt::AltModifier) << QString();
+}
+
+void TstProgramKeyboard::combinationsTypeNothingButCtrlH() {
+    QFETCH(int, key);
+    QFETCH(quint32, scanCode);
+    QFETCH(QString, typed);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+
+    for (const QString layout : {QStringLiteral("00000409"), QStringLiteral("00000422")}) {
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), scanCode, 0,
+                              0, typed);
+        QCOMPARE(ProgramKeyboard::translateKey(event, layout), expected);
+    }
+}
+
+void TstProgramKeyboard::layoutNameOfALocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Ukrainian") << QLocale(QLocale::Ukrainian, QLocale::Ukraine) << "00000422";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "00000409";
+    QTest::newRow("other languages take English")
+        << QLocale(QLocale::Russian, QLocale::Russia) << "00000409";
+    QTest::newRow("C locale") << QLocale::c() << "00000409";
+}
+
+void TstProgramKeyboard::layoutNameOfALocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(ProgramKeyboard::layoutNameFor(locale), expected);
 }
 
 void TstProgramKeyboard::translatesAKeyEvent() {
