@@ -60,6 +60,7 @@ void ProgramFlow::start() {
     // The dialog's load marks the coming test as a pupil's; the main window does
     // not exist yet and takes the mode when it is made.
     m_userMode = UserMode::Pupil;
+    m_startupBatch.emplace(*m_services.store);
     m_signInDialog = std::make_unique<SignInDialog>(
         SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
                                *m_services.opacity, *m_services.messages, *m_journal});
@@ -68,7 +69,10 @@ void ProgramFlow::start() {
     connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this,
             &ProgramFlow::onPupilSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::cancelled, this, &ProgramFlow::onCancelled);
-    connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, &ProgramFlow::finished);
+    connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, [this] {
+        endStartupBatch();
+        emit finished();
+    });
     connect(m_signInDialog.get(), &SignInDialog::helpRequested, this,
             [this](int helpNumber) { showHelp(static_cast<HelpFile>(helpNumber)); });
     m_signInDialog->show();
@@ -85,6 +89,7 @@ void ProgramFlow::onAdministratorSignedIn() {
     // Loaded now, while the splash is up, so the first task is ready when it shows.
     TestWindow& testWindow = mainWindowTouched();
     testWindow.formLoad();
+    endStartupBatch();
     testWindow.showAdminButtons();
     testWindow.setUserMode(UserMode::Administrator);
     m_userMode = UserMode::Administrator;
@@ -103,6 +108,7 @@ void ProgramFlow::onCancelled() {
         m_services.help->closeAll();
         m_services.pause->pause(1000);
     }
+    endStartupBatch();
     emit finished();
 }
 
@@ -118,6 +124,7 @@ void ProgramFlow::showSplash() {
 void ProgramFlow::showMainWindow() {
     TestWindow& testWindow = mainWindowTouched();
     testWindow.formLoad();
+    endStartupBatch();
     // Without a window manager "full screen" is only a request: cover the screen ourselves.
     if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());
     testWindow.showFullScreen();
