@@ -323,7 +323,7 @@ void TestProgramFlow::firstStartWritesTheSettingsOnce() {
         run.signIn(QStringLiteral("7391"), QString(), QString());
         QVERIFY(run.flow->mainWindow() && run.flow->mainWindow()->isLoaded());
     } else {
-        run.flow->signInDialog()->CancelButton_Click();
+        run.flow->signInDialog()->cancel();
         QCOMPARE(run.finished->count(), 1);
     }
     QCOMPARE(store->fileWrites, 1);
