@@ -630,4 +630,4 @@ void TestSignInDialog::controlsSpeakToScreenReaders() {
 }
 
 QTEST_MAIN(TestSignInDialog)
-#include "test_signin_dialog.moc"
+#include "tst_signindialog.moc"

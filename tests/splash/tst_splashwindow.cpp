@@ -176,4 +176,4 @@ void TestSplash::closingEarlyRestoresTheCursor() {
 }
 
 QTEST_MAIN(TestSplash)
-#include "test_splash.moc"
+#include "tst_splashwindow.moc"
