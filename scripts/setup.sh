@@ -13,6 +13,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xdotool x11vnc x11-utils imagemagick poppler-utils
   at-spi2-core python3-pyatspi dbus-x11 libxcb-cursor0 openbox
+  libxcb1-dev picom weston qt6-wayland python3-xlib stress-ng
 )
 
 missing=()

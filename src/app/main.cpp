@@ -1,17 +1,22 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include "programflow.h"
+#include "windowsystem.h"
 
 int main(int argc, char** argv) {
+    WindowSystem::prepareEnvironment(argc, argv);
     QApplication app(argc, argv);
     // The application name is the base name of the program file: settings follow it.
     const QString applicationName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     QCoreApplication::setApplicationName(applicationName);
     QCoreApplication::setOrganizationName(applicationName);
+    // Every window shows the program's own icon, not the toolkit's.
+    QApplication::setWindowIcon(programIcon());
 
     // Standard buttons and dialogs in Ukrainian, before any window exists.
     QTranslator qtTranslator;

@@ -1,25 +1,35 @@
 #include "programflow.h"
 
+#include <QIcon>
 #include <QScreen>
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
-#include "signindialog.h"
-#include "resultsviewer.h"
-#include "testwindow.h"
-#include "splashwindow.h"
-#include "selectionwindow.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "programkeyboard.h"
+#include "resultsviewer.h"
+#include "selectionwindow.h"
 #include "settingsstore.h"
+#include "signindialog.h"
+#include "splashwindow.h"
 #include "testengine.h"
+#include "testwindow.h"
+#include "windowsystem.h"
 
 namespace {
 constexpr int kAdministrator = 1;
 }  // namespace
+
+// Outside any namespace: the resource's initialiser is a global function.
+static void initAppResources() { Q_INIT_RESOURCE(app); }
+
+QIcon programIcon() {
+    initAppResources();
+    return QIcon(QStringLiteral(":/app/chemarin.png"));
+}
 
 ProgramServices::ProgramServices() = default;
 ProgramServices::ProgramServices(ProgramServices&&) noexcept = default;
@@ -32,7 +42,7 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
     s.catalogue = std::make_unique<ElementCatalogue>();
     s.layouts = std::make_unique<ProgramKeyboard>();
     s.random = std::make_unique<SystemRandomSource>();
-    s.pause = std::make_unique<SystemPause>();
+    s.pause = std::make_unique<WindowSystemPause>();
     s.help = std::make_unique<ChmHelpViewer>();
     s.opacity = std::make_unique<QtWindowOpacity>();
     s.messages = std::make_unique<QtMessageBoxes>();
@@ -57,11 +67,13 @@ void ProgramFlow::start() {
     // not exist yet and takes the mode when it is made.
     m_usr = 2;
     m_signInDialog = std::make_unique<SignInDialog>(
-        m_programFolder, SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
-                                          *m_services.opacity, *m_services.messages});
+        m_programFolder,
+        SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
+                               *m_services.opacity, *m_services.messages});
     connect(m_signInDialog.get(), &SignInDialog::administratorSignedIn, this,
             &ProgramFlow::onAdministratorSignedIn);
-    connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this, &ProgramFlow::onPupilSignedIn);
+    connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this,
+            &ProgramFlow::onPupilSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::cancelled, this, &ProgramFlow::onCancelled);
     connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, &ProgramFlow::finished);
     connect(m_signInDialog.get(), &SignInDialog::helpRequested, this, &ProgramFlow::showHelp);
@@ -99,6 +111,10 @@ void ProgramFlow::showSplash() {
     connect(splash, &SplashWindow::finished, this, &ProgramFlow::showMainWindow);
     m_splash = splash;
     splash->show();
+    // The dialog's hiding and the splash's mapping go out together and at once:
+    // the splash's fade is driven by its timer alone, and nothing else would
+    // send them before the X server next has an event for us.
+    WindowSystem::flush();
 }
 
 void ProgramFlow::showMainWindow() {
@@ -108,6 +124,7 @@ void ProgramFlow::showMainWindow() {
     if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());
     testWindow.showFullScreen();
     testWindow.activateWindow();
+    WindowSystem::flush();
 }
 
 TestWindow& ProgramFlow::mainWindowTouched() {
@@ -115,15 +132,16 @@ TestWindow& ProgramFlow::mainWindowTouched() {
         m_testWindow = std::make_unique<TestWindow>(
             m_programFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
-                            *m_services.random, *m_services.pause, *m_services.help,
-                            *m_services.opacity});
+                                 *m_services.random, *m_services.pause, *m_services.help,
+                                 *m_services.opacity});
         m_testWindow->setUsr(m_usr);
         m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
             m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
         });
         connect(m_testWindow.get(), &TestWindow::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);
-        connect(m_testWindow.get(), &TestWindow::resultsRequested, this, &ProgramFlow::openResultsViewer);
+        connect(m_testWindow.get(), &TestWindow::resultsRequested, this,
+                &ProgramFlow::openResultsViewer);
         connect(m_testWindow.get(), &TestWindow::helpRequested, this, &ProgramFlow::showHelp);
         connect(m_testWindow.get(), &TestWindow::exitRequested, this, &ProgramFlow::finished);
     }
@@ -137,8 +155,8 @@ void ProgramFlow::openSelectionWindow() {
         m_selectionWindow->activateWindow();
         return;
     }
-    auto* selectionWindow =
-        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store, m_testWindow.get());
+    auto* selectionWindow = new SelectionWindow(m_programFolder, *m_services.catalogue,
+                                                *m_services.store, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
     selectionWindow->show();
