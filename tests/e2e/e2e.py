@@ -2,6 +2,7 @@
 """End-to-end scenarios: the whole program, started and used as a pupil or teacher would."""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -58,9 +59,12 @@ def answer(s, kind, text, picture=None):
     s.key("Return")
 
 
-def take_test(s, n, wrong_at=()):
+PUPIL = ("7-А", "Петренко", "Олена")
+
+
+def take_test(s, n, wrong_at=(), pupil=PUPIL):
     """Sign in as a pupil and answer all n tasks, wrongly at the given task indexes."""
-    sign_in(s, "7-А", "Петренко", "Олена")
+    sign_in(s, *pupil)
     s.wait_window(MAIN)
     first = s.wait_for(lambda: current_task(s), "the first task")
     time.sleep(1.0)  # let the fade-in finish before the picture
@@ -86,19 +90,19 @@ def take_test(s, n, wrong_at=()):
     assert s.wait_exit() == 0
 
 
-def pupil(s):
+def pupil(s, who=PUPIL):
     s.write_settings(SMALL_SELECTION)
     s.launch()
     n = 4
     wrong_at = {1, 3}  # answered wrongly on purpose
-    take_test(s, n, wrong_at)
+    take_test(s, n, wrong_at, who)
 
     results = os.path.join(s.folder, "Results.sum")
     header, rows = harness.results_csv(s.build_dir, results)
     assert len(rows) == 1, rows
     # file, class, surname, first name, start, tasks, correct answers, grade, end
     _, school_class, surname, first_name, start, tasks, correct, grade, end = rows[0]
-    assert (school_class, surname, first_name) == ("7-А", "Петренко", "Олена"), rows[0]
+    assert (school_class, surname, first_name) == who, rows[0]
     expected_correct = n - len(wrong_at)
     expected_grade = max(1, round(expected_correct * 12 / n))  # round() halves to even too
     assert (tasks, correct, grade) == (str(n), str(expected_correct), str(expected_grade)), rows[0]
@@ -192,8 +196,106 @@ def incomplete(s):
     assert rows[0][1:4] == ["8-Б", "Коваль", "Іван"] and rows[0][5:] == ["", "", "", ""], rows
 
 
+def opacity_steps_seen(s, title, what):
+    """The server times of a window's fade steps; they must come one by one, not in a burst."""
+    steps = s.watcher.opacity_steps(title)
+    times = sorted({t for t, _ in steps})
+    assert len(times) >= 2, f"{what}: no fade reached the X server ({len(steps)} changes)"
+    return times
+
+
+def pupil_composited(s):
+    """A pupil's test on a desktop with a compositor, where the fades are drawn."""
+    pupil(s)
+    fades_seen_step_by_step(s)
+
+
+pupil_composited.desktop = "composited"
+
+
+def pupil_loaded(s):
+    """A pupil's start under openbox on a machine busy with other work: from the
+    sign-in to the first task. The test itself is taken by the runs without load."""
+    s.write_settings(SMALL_SELECTION)
+    load = subprocess.Popen(["stress-ng", "--cpu", "8", "--timeout", "120"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        s.launch()
+        sign_in(s, *PUPIL)
+        s.wait_window(MAIN, timeout=90)
+        s.wait_for(lambda: current_task(s), "the first task", timeout=90)
+        time.sleep(2)  # the main window's fade ends
+    finally:
+        load.terminate()
+        load.wait()
+    fades_seen_step_by_step(s)
+    s.key("alt+F4")
+    assert s.wait_exit() == 0
+
+
+pupil_loaded.desktop = "watched"
+
+
+def fades_seen_step_by_step(s):
+    """The splash is on the screen through its fade, and both fades reach the X
+    server one step after another, not in a burst."""
+    w = s.watcher
+    history = w.history("Chemarin")
+    assert w.was_mapped("Chemarin"), f"the splash was never mapped {w.names} {[(hex(e[1]), e[2]) for e in history if e[2] != 'opacity']} {len(history)}"
+    mapped_at = next(i for i, e in enumerate(history) if e[2] == "map")
+    after_map = sorted({t for t, _, kind, v in history[mapped_at:]
+                        if kind == "opacity" and v is not None and v < 0.999})
+    print(f"splash: {len(after_map)} steps on the screen over {after_map[-1] - after_map[0]} ms"
+          if after_map else "splash: no steps on the screen")
+    # 153 steps at least 5 ms apart: most of them must reach the server while the
+    # splash is on the screen, spread over time.
+    assert len(after_map) >= 40, f"only {len(after_map)} splash steps on the screen"
+    assert after_map[-1] - after_map[0] >= 300, f"splash steps within {after_map[-1] - after_map[0]} ms"
+    values = {round(v, 2) for _, v in w.opacity_steps("Chemarin")}
+    assert min(values) < 0.1 and max(values) > 0.9, sorted(values)
+
+    assert w.was_mapped("Form1"), "the main window was never mapped"
+    times = opacity_steps_seen(s, "Form1", "main window")
+    print(f"main window: {len(times)} steps over {times[-1] - times[0]} ms")
+    # 24 steps at least 5 ms apart; all in one burst was the fault.
+    assert len(times) >= 10, f"main window fade in {len(times)} server time stamps"
+    assert times[-1] - times[0] >= 50, f"main window fade within {times[-1] - times[0]} ms"
+
+
+def no_opacity_warnings(output):
+    flood = [l for l in output.splitlines() if "opacity" in l.lower()]
+    assert not flood, f"{len(flood)} opacity warnings, e.g. {flood[0]}"
+
+
+def pupil_weston(s):
+    """A pupil's test with the program on Wayland (weston), typed through weston's keyboard.
+
+    xdotool cannot give weston characters its keymap lacks, so the pupil signs in
+    with Latin letters; the answers go by key position as on any desktop."""
+    pupil(s, ("7-A", "Petrenko", "Olena"))
+    no_opacity_warnings(s.output())
+
+
+pupil_weston.desktop = "weston"
+
+
+def startup_weston_headless(s):
+    """The program starts and keeps running on a compositor with no keyboard seat."""
+    s.launch()
+    s.wait_window(SIGN_IN, timeout=60)
+    time.sleep(2)  # the text fields' cursors blink and draw meanwhile
+    assert s.program.poll() is None, f"the program ended: {s.program.returncode}"
+    s.program.terminate()
+    s.program.wait(10)
+    no_opacity_warnings(s.output())
+
+
+startup_weston_headless.desktop = "weston-headless"
+
 SCENARIOS = {"pupil": pupil, "administrator": administrator, "cancel": cancel,
-             "incomplete": incomplete}
+             "incomplete": incomplete, "pupil_composited": pupil_composited,
+             "pupil_loaded": pupil_loaded,
+             "pupil_weston": pupil_weston, "startup_weston_headless": startup_weston_headless}
 
 if __name__ == "__main__":
     sys.exit(harness.main(SCENARIOS))
