@@ -62,7 +62,12 @@ def answer(s, kind, text, picture=None):
 PUPIL = ("7-А", "Петренко", "Олена")
 
 
-def take_test(s, n, wrong_at=(), pupil=PUPIL):
+def leave_by_keys(s):
+    s.key("alt+F4")
+    assert s.wait_exit() == 0
+
+
+def take_test(s, n, wrong_at=(), pupil=PUPIL, leave=leave_by_keys):
     """Sign in as a pupil and answer all n tasks, wrongly at the given task indexes."""
     sign_in(s, *pupil)
     s.wait_window(MAIN)
@@ -86,16 +91,15 @@ def take_test(s, n, wrong_at=(), pupil=PUPIL):
     s.key("Return")
     time.sleep(0.5)
     s.screenshot("finished")
-    s.key("alt+F4")
-    assert s.wait_exit() == 0
+    leave(s)
 
 
-def pupil(s, who=PUPIL):
+def pupil(s, who=PUPIL, leave=leave_by_keys):
     s.write_settings(SMALL_SELECTION)
     s.launch()
     n = 4
     wrong_at = {1, 3}  # answered wrongly on purpose
-    take_test(s, n, wrong_at, who)
+    take_test(s, n, wrong_at, who, leave)
 
     results = os.path.join(s.folder, "Results.sum")
     header, rows = harness.results_csv(s.build_dir, results)
@@ -109,7 +113,8 @@ def pupil(s, who=PUPIL):
     assert start and end, rows[0]
     text = harness.results_text(s.build_dir, results)
     assert text.count("\n") == 10, text
-    assert not os.path.exists(os.path.join(s.folder, "DATA~"))
+    if leave is leave_by_keys:  # the unload ran
+        assert not os.path.exists(os.path.join(s.folder, "DATA~"))
 
 
 def administrator(s):
@@ -214,8 +219,13 @@ pupil_composited.desktop = "composited"
 
 
 def pupil_loaded(s):
-    """A pupil's start under openbox on a machine busy with other work: from the
-    sign-in to the first task. The test itself is taken by the runs without load."""
+    """A pupil's start under openbox on a machine busy with other work, from the
+    sign-in to the first task; the test itself is taken by the runs without load.
+
+    The window manager may then map the splash too late or not at all (openbox
+    reloads its key bindings for every key xdotool borrows to type Cyrillic), so
+    what is checked is what the program controls: its fade steps reach the X
+    server one after another, not held back and sent in a burst."""
     s.write_settings(SMALL_SELECTION)
     load = subprocess.Popen(["stress-ng", "--cpu", "8", "--timeout", "120"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -228,9 +238,16 @@ def pupil_loaded(s):
     finally:
         load.terminate()
         load.wait()
-    fades_seen_step_by_step(s)
-    s.key("alt+F4")
-    assert s.wait_exit() == 0
+    splash = opacity_steps_seen(s, "Chemarin", "splash")
+    print(f"splash: {len(splash)} steps over {splash[-1] - splash[0]} ms")
+    # 153 steps, nearly each on its own server time; held back, they came in a few
+    # bursts (about 25 distinct times).
+    assert len(splash) >= 100, f"splash fade in {len(splash)} server time stamps"
+    main = opacity_steps_seen(s, "Form1", "main window")
+    print(f"main window: {len(main)} steps over {main[-1] - main[0]} ms")
+    assert len(main) >= 15, f"main window fade in {len(main)} server time stamps"
+    # Ending is the unloaded runs' business: the window manager may not have taken
+    # the main window yet, and then has no focus to give it for Alt+F4.
 
 
 pupil_loaded.desktop = "watched"
@@ -241,7 +258,7 @@ def fades_seen_step_by_step(s):
     server one step after another, not in a burst."""
     w = s.watcher
     history = w.history("Chemarin")
-    assert w.was_mapped("Chemarin"), f"the splash was never mapped {w.names} {[(hex(e[1]), e[2]) for e in history if e[2] != 'opacity']} {len(history)}"
+    assert w.was_mapped("Chemarin"), "the splash was never mapped"
     mapped_at = next(i for i, e in enumerate(history) if e[2] == "map")
     after_map = sorted({t for t, _, kind, v in history[mapped_at:]
                         if kind == "opacity" and v is not None and v < 0.999})
@@ -249,8 +266,8 @@ def fades_seen_step_by_step(s):
           if after_map else "splash: no steps on the screen")
     # 153 steps at least 5 ms apart: most of them must reach the server while the
     # splash is on the screen, spread over time.
-    assert len(after_map) >= 40, f"only {len(after_map)} splash steps on the screen"
-    assert after_map[-1] - after_map[0] >= 300, f"splash steps within {after_map[-1] - after_map[0]} ms"
+    assert len(after_map) >= 100, f"only {len(after_map)} splash steps on the screen"
+    assert after_map[-1] - after_map[0] >= 500, f"splash steps within {after_map[-1] - after_map[0]} ms"
     values = {round(v, 2) for _, v in w.opacity_steps("Chemarin")}
     assert min(values) < 0.1 and max(values) > 0.9, sorted(values)
 
@@ -258,7 +275,7 @@ def fades_seen_step_by_step(s):
     times = opacity_steps_seen(s, "Form1", "main window")
     print(f"main window: {len(times)} steps over {times[-1] - times[0]} ms")
     # 24 steps at least 5 ms apart; all in one burst was the fault.
-    assert len(times) >= 10, f"main window fade in {len(times)} server time stamps"
+    assert len(times) >= 15, f"main window fade in {len(times)} server time stamps"
     assert times[-1] - times[0] >= 50, f"main window fade within {times[-1] - times[0]} ms"
 
 
@@ -272,8 +289,15 @@ def pupil_weston(s):
 
     xdotool cannot give weston characters its keymap lacks, so the pupil signs in
     with Latin letters; the answers go by key position as on any desktop."""
-    pupil(s, ("7-A", "Petrenko", "Olena"))
+    pupil(s, ("7-A", "Petrenko", "Olena"), leave_by_ending_the_program)
     no_opacity_warnings(s.output())
+
+
+def leave_by_ending_the_program(s):
+    """Weston keeps Alt+F4 from the program and xdotool's pointer does not reach
+    it through the nested weston, so the run ends here, its records written."""
+    s.program.terminate()
+    s.wait_exit()
 
 
 pupil_weston.desktop = "weston"
