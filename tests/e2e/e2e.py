@@ -16,6 +16,8 @@ SMALL_SELECTION = "[Elements]\n0=1\n7=1\n10=1\n25=1\n"  # H, O, Na, Fe
 
 def sign_in(s, school_class, surname="", first_name=""):
     s.wait_window(SIGN_IN)
+    if getattr(s, "launch_hook", None):
+        s.launch_hook()
     time.sleep(0.3)
     s.window_screenshot(SIGN_IN, "sign-in-dialog")
     s.type(school_class)
@@ -211,11 +213,32 @@ def opacity_steps_seen(s, title, what):
 
 def pupil_composited(s):
     """A pupil's test on a desktop with a compositor, where the fades are drawn."""
+    s.launch_hook = lambda: shows_program_icon(s, SIGN_IN)
     pupil(s)
     fades_seen_step_by_step(s)
 
 
 pupil_composited.desktop = "composited"
+
+
+def shows_program_icon(s, title):
+    """The window's icon is the program's own picture, not the toolkit's."""
+    png = os.path.join(s.source_dir, "resources", "desktop", "chemarin.png")
+    with open(png, "rb") as f:
+        header = f.read(24)
+    size = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+    rgba = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], check=True,
+                          capture_output=True).stdout
+    icon = s.wait_for(lambda: s.watcher.icon_pixels(title), f"an icon on '{title}'", 10)
+    assert icon[:2] == size, f"icon of {icon[0]}x{icon[1]}, the program's is {size[0]}x{size[1]}"
+    diff = 0
+    for i, argb in enumerate(icon[2]):
+        r, g, b, a = rgba[4 * i:4 * i + 4]
+        if a == 0 and argb >> 24 == 0:
+            continue  # fully transparent: the colour does not matter
+        theirs = (argb >> 16 & 255, argb >> 8 & 255, argb & 255, argb >> 24)
+        diff += sum(abs(x - y) for x, y in zip(theirs, (r, g, b, a)))
+    assert diff / len(icon[2]) < 4, f"the icon differs from the program's by {diff / len(icon[2])}"
 
 
 def pupil_loaded(s):

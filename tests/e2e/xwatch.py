@@ -16,7 +16,8 @@ class Watcher:
     def __init__(self, display_name):
         self.d = display.Display(display_name)
         self.opacity_atom = self.d.intern_atom("_NET_WM_WINDOW_OPACITY")
-        self.name_atoms = {self.d.intern_atom("_NET_WM_NAME"), self.d.intern_atom("WM_NAME")}
+        # UTF-8 first: WM_NAME holds compound text for names outside Latin-1.
+        self.name_atoms = [self.d.intern_atom("_NET_WM_NAME"), self.d.intern_atom("WM_NAME")]
         self.utf8 = self.d.intern_atom("UTF8_STRING")
         self.events = []  # (server ms, window id, kind, value)
         self.names = {}
@@ -118,6 +119,24 @@ class Watcher:
         ids = set(self.windows_named(title))
         with self.lock:
             return [e for e in self.events if e[1] in ids]
+
+    def icon_pixels(self, title):
+        """The first image of the icon a window of that title carries (_NET_WM_ICON):
+        (width, height, ARGB values), or None."""
+        atom = self.d.intern_atom("_NET_WM_ICON")
+        for wid in self.windows_named(title):
+            d = display.Display(self.d.get_display_name())
+            try:
+                prop = d.create_resource_object("window", wid).get_full_property(
+                    atom, X.AnyPropertyType)
+                if prop is not None and len(prop.value) > 2:
+                    w, h = prop.value[0], prop.value[1]
+                    return w, h, list(prop.value[2:2 + w * h])
+            except XError:
+                pass
+            finally:
+                d.close()
+        return None
 
     def was_mapped(self, title):
         return any(kind == "map" for _, _, kind, _ in self.history(title))
