@@ -16,14 +16,8 @@ public:
 
 class FakeHelpViewer : public HelpViewer {
 public:
-    void showContents(const QString& helpFilePath, QWidget*) override {
-        opened << helpFilePath;
-        ++open;
-    }
-    void closeAll() override {
-        ++closeAllCalls;
-        open = 0;
-    }
+    void showContents(const QString& helpFilePath, QWidget*) override { opened << helpFilePath; ++open; }
+    void closeAll() override { ++closeAllCalls; open = 0; }
     QStringList opened;
     int open = 0;
     int closeAllCalls = 0;

@@ -20,7 +20,8 @@ public:
     explicit FakeKeyboardLayouts(QString initial = QStringLiteral("00000409"))
         : m_active(std::move(initial)) {}
     QString activeLayoutName() const override { return m_active; }
-    void activate(const QString& layoutName) override {
+    void activate(const QString& layoutName) override
+    {
         m_active = layoutName;
         ++activations;
     }
