@@ -12,6 +12,7 @@
 #include "selection.h"
 #include "settingsstore.h"
 #include "testengine.h"
+#include "desktopfakes.h"
 
 namespace {
 
@@ -123,6 +124,62 @@ void wholeTestOfAllElements(benchmark::State& state) {
 }
 BENCHMARK(wholeTestOfAllElements)->Unit(benchmark::kMillisecond);
 
+// A test start (load with its start-up pass) with 26 (the default) or 115
+// (every selectable) elements, from the real INI store on disk and, as the
+// floor, from the in-memory store. Run in one program so both share the
+// machine's state.
+void fillSelection(SettingsStore& store, int count) {
+    const QList<int> defaults = defaultElementTable();
+    for (int i = 0; i < kElementCount; ++i) {
+        const bool pick = count == 26 ? defaults.contains(i + 1) : SelectionEditor::canBeTicked(i);
+        if (pick) store.writeSetting("Elements", QString::number(i), QStringLiteral("1"));
+    }
+}
+
+void testStart(benchmark::State& state, SettingsStore& store) {
+    QTemporaryDir dir;
+    if (!QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
+                     QDir(dir.path()).filePath("DATA.elm"))) {
+        state.SkipWithError("DATA.elm not built");
+        return;
+    }
+    fillSelection(store, static_cast<int>(state.range(0)));
+    FakeKeyboardLayouts layouts;
+    SeededRandom random;
+    int tasks = 0;
+    for (auto _ : state) {
+        ElementCatalogue catalogue;
+        TestEngine engine(catalogue, store, layouts, random);
+        engine.load(dir.path());
+        tasks = engine.state().taskTotal;
+        benchmark::DoNotOptimize(engine.state().shownText.constData());
+    }
+    if (tasks != state.range(0)) state.SkipWithError("unexpected task count");
+    state.counters["tasks"] = tasks;
+}
+
+void testStartMemoryStore(benchmark::State& state) {
+    MemorySettingsStore store;
+    testStart(state, store);
+}
+BENCHMARK(testStartMemoryStore)->Arg(26)->Arg(115)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void testStartIniStore(benchmark::State& state) {
+    static int run = 0;
+    IniSettingsStore store(QStringLiteral("ChemarinBench%1").arg(++run));
+    testStart(state, store);
+}
+BENCHMARK(testStartIniStore)->Arg(26)->Arg(115)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// The INI store lives in a folder of its own, never the user's settings.
+int main(int argc, char** argv) {
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

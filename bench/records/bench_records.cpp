@@ -117,11 +117,28 @@ void BM_ReadFloorCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * resultsContent().size());
 }
 
+// Read the file and widen its bytes to UTF-16 with Qt's vectorised Latin-1
+// decoder: what a read-back that must turn every byte into a character
+// cannot do with less.
+void BM_ReadFloorWiden(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    writeFile(path, resultsContent());
+    for (auto _ : state) {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        const QString text = QString::fromLatin1(in.readAll());
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * resultsContent().size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_Rotation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotationFloorCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadResultsText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFloorCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFloorWiden)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

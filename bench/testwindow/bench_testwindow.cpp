@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "catalogue.h"
-#include "testwindow.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "opacity.h"
 #include "pause.h"
+#include "resultsjournal.h"
 #include "settingsstore.h"
+#include "testwindow.h"
+#include "desktopfakes.h"
 
 namespace {
 
@@ -49,7 +51,8 @@ struct Window {
                     QDir(dir.path()).filePath(QStringLiteral("DATA.elm")));
         for (int i = 0; i < kTasks; ++i) store.writeSetting("Elements", QString::number(i), "1");
         form = std::make_unique<TestWindow>(
-            dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity});
+            dir.path(),
+            TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity, journal});
         form->setMessageShower([](const TestWindow::Message&) {});
         form->setScreenWidthOverride(1920);
         form->formLoad();
@@ -62,6 +65,7 @@ struct Window {
     }
 
     QTemporaryDir dir;
+    ResultsJournal journal{dir.path()};
     MemorySettingsStore store;
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts;

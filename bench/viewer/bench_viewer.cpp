@@ -9,13 +9,30 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <algorithm>
 
-#include "resultsviewer.h"
 #include "results.h"
+#include "resultsviewer.h"
 
 namespace {
 QTemporaryDir* g_dir = nullptr;
 QString g_path;
+QString g_archivePath;  // ten full results files in one, like a long-kept archive
+
+// Resident and peak resident memory of this process in KiB.
+qint64 statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+// Restarts the peak count (Linux), so the next peak is the loading's own.
+void resetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
 
 // A results file of exactly kResultsSizeLimit bytes made of complete tests; a
 // last header record, its class field padded, fills the remainder.
@@ -38,9 +55,13 @@ QString makeFullResultsFile() {
     return path;
 }
 
+const QString& pathFor(const benchmark::State& state) {
+    return state.range(0) == 0 ? g_path : g_archivePath;
+}
+
 void BM_readResultsText(benchmark::State& state) {
     for (auto _ : state) {
-        const ReadResult read = readResultsText(g_path);
+        const ReadResult read = readResultsText(pathFor(state));
         if (!read.ok) state.SkipWithError("cannot read the results file");
         benchmark::DoNotOptimize(read.text.size());
     }
@@ -53,19 +74,29 @@ void BM_viewerLoadAndShow(benchmark::State& state) {
     viewer.show();
     QCoreApplication::processEvents();
     QPlainTextEdit* box = viewer.richTextBox();
+    const qint64 fileKiB = QFile(pathFor(state)).size() / 1024;
+    qint64 growthKiB = 0;
     for (auto _ : state) {
-        if (!viewer.loadResultsFile(g_path)) state.SkipWithError("cannot load the results file");
+        state.PauseTiming();
+        const qint64 before = statusKiB("VmRSS:");
+        resetPeakMemory();
+        state.ResumeTiming();
+        if (!viewer.loadResultsFile(pathFor(state)))
+            state.SkipWithError("cannot load the results file");
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(box->document()->documentLayout()->documentSize());
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
         box->repaint();
         QCoreApplication::processEvents();
         state.PauseTiming();
+        growthKiB = std::max(growthKiB, statusKiB("VmHWM:") - before);
         state.counters["blocks"] = box->document()->blockCount();
         box->clear();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    // Peak memory the load added, as a multiple of the file's size.
+    state.counters["peakMemoryPerFileSize"] = double(growthKiB) / double(fileKiB);
 }
 
 // The same text in a rich-text QTextEdit, for comparison.
@@ -91,8 +122,19 @@ void BM_textEditLoadAndShow(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_readResultsText)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_viewerLoadAndShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+// Argument 0: a full results file (3 MB); 1: an archive ten times that size.
+BENCHMARK(BM_readResultsText)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK(BM_viewerLoadAndShow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 BENCHMARK(BM_textEditLoadAndShow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -109,6 +151,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "results file is %lld bytes\n",
                 static_cast<long long>(QFile(g_path).size()));
         return 1;
+    }
+    {
+        QFile full(g_path);
+        QFile archive(dir.filePath(QStringLiteral("Archive.sum")));
+        if (!full.open(QIODevice::ReadOnly) || !archive.open(QIODevice::WriteOnly)) return 1;
+        archive.write(full.readAll().repeated(10));
+        g_archivePath = archive.fileName();
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

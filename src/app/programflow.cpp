@@ -1,15 +1,18 @@
 #include "programflow.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QScreen>
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
+#include "datafile.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "programkeyboard.h"
+#include "resultsjournal.h"
 #include "resultsviewer.h"
 #include "selectionwindow.h"
 #include "settingsstore.h"
@@ -50,7 +53,10 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
 }
 
 ProgramFlow::ProgramFlow(QString programFolder, ProgramServices services, QObject* parent)
-    : QObject(parent), m_programFolder(std::move(programFolder)), m_services(std::move(services)) {}
+    : QObject(parent),
+      m_programFolder(std::move(programFolder)),
+      m_services(std::move(services)),
+      m_journal(std::make_unique<ResultsJournal>(m_programFolder)) {}
 
 ProgramFlow::~ProgramFlow() = default;
 
@@ -67,9 +73,8 @@ void ProgramFlow::start() {
     // not exist yet and takes the mode when it is made.
     m_usr = 2;
     m_signInDialog = std::make_unique<SignInDialog>(
-        m_programFolder,
         SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
-                               *m_services.opacity, *m_services.messages});
+                               *m_services.opacity, *m_services.messages, *m_journal});
     connect(m_signInDialog.get(), &SignInDialog::administratorSignedIn, this,
             &ProgramFlow::onAdministratorSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this,
@@ -99,8 +104,16 @@ void ProgramFlow::onAdministratorSignedIn() {
 void ProgramFlow::onPupilSignedIn() { showSplash(); }
 
 void ProgramFlow::onCancelled() {
-    // The unload removes a decoded data file left by an earlier run.
-    mainWindowTouched().formUnload();
+    if (m_testWindow) {
+        m_testWindow->formUnload();
+    } else {
+        // The unload's steps without building the test window for them: a
+        // decoded data file left by an earlier run goes, help closes.
+        removeDecodedFile(m_programFolder);
+        QCoreApplication::processEvents();
+        m_services.help->closeAll();
+        m_services.pause->pause(1000);
+    }
     emit finished();
 }
 
@@ -133,7 +146,7 @@ TestWindow& ProgramFlow::mainWindowTouched() {
             m_programFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                                  *m_services.random, *m_services.pause, *m_services.help,
-                                 *m_services.opacity});
+                                 *m_services.opacity, *m_journal});
         m_testWindow->setUsr(m_usr);
         m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
             m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
@@ -155,8 +168,9 @@ void ProgramFlow::openSelectionWindow() {
         m_selectionWindow->activateWindow();
         return;
     }
-    auto* selectionWindow = new SelectionWindow(m_programFolder, *m_services.catalogue,
-                                                *m_services.store, m_testWindow.get());
+    auto* selectionWindow =
+        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store,
+                            *m_services.messages, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
     selectionWindow->show();

@@ -16,6 +16,7 @@ class KeyboardLayouts;
 class MessageBoxes;
 class Pause;
 class RandomSource;
+class ResultsJournal;
 class SettingsStore;
 class WindowOpacity;
 
@@ -63,6 +64,7 @@ public:
 
     const QString& programFolder() const { return m_programFolder; }
     ProgramServices& services() { return m_services; }
+    ResultsJournal& journal() { return *m_journal; }
     // The user mode the main window gets, or has: 1 administrator, 2 pupil.
     int usr() const;
 
@@ -88,6 +90,7 @@ private:
 
     QString m_programFolder;
     ProgramServices m_services;
+    std::unique_ptr<ResultsJournal> m_journal;
     int m_usr = 2;
 
     // Declared after the services so that the windows go first.

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "catalogue.h"
 #include "cp1251.h"
+#include "grading.h"
 
 namespace {
 
@@ -90,6 +92,35 @@ QString dataFileError(const QString& detail) {
 }
 
 constexpr int kEncodedLineLength = 64;
+
+// Why decoded content is not a whole element table, or empty when it is: it
+// must hold a line for each of the 118 slots, and every slot line that is not
+// empty must be "name/pronunciation" in letters a pupil can type. A truncated
+// file gives too few lines; a damaged one or a wrong shift gives characters
+// no name has.
+QString incompleteTable(const QByteArray& decoded) {
+    QList<QByteArray> lines = textLines(decoded, false);
+    if (lines.size() < kElementCount) {
+        return QStringLiteral("Файл даних %1 неповний: %2 рядків замість %3")
+            .arg(QString::fromLatin1(kDataFileName))
+            .arg(lines.size())
+            .arg(kElementCount);
+    }
+    for (int k = 0; k < kElementCount; ++k) {
+        const QByteArray& line = lines[k];
+        if (line.isEmpty()) continue;
+        bool readable = line.indexOf('/') > 0;
+        for (qsizetype i = 0; readable && i < line.size(); ++i)
+            readable = line[i] == '/' || line[i] == ' ' || line[i] == '-' ||
+                       litera(static_cast<unsigned char>(line[i]));
+        if (!readable) {
+            return QStringLiteral("Файл даних %1 пошкоджений: рядок %2 не містить назви елемента")
+                .arg(QString::fromLatin1(kDataFileName))
+                .arg(k + 1);
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -201,16 +232,25 @@ DataFileStatus decodeElementData(const QString& programFolder) {
         return {false, error};
     }
 
-    // Written whole or not at all, so a reader never sees half a file.
+    // Written whole or not at all, so a reader never sees half a file. The
+    // size is checked after the commit, because commit() can report success
+    // after its buffered write has failed (a full disk, a file-size limit).
     QSaveFile target(targetPath);
     target.setDirectWriteFallback(true);
-    if (!target.open(QIODevice::WriteOnly) || target.write(decoded) != decoded.size() ||
-        !target.commit()) {
-        const QString why = target.errorString();
+    const bool written = target.open(QIODevice::WriteOnly) &&
+                         target.write(decoded) == decoded.size() && target.flush() &&
+                         target.commit();
+    if (!written || QFileInfo(targetPath).size() != decoded.size()) {
+        const QString why = target.errorString().isEmpty() || target.error() == QFileDevice::NoError
+                                ? QStringLiteral("записано не весь файл")
+                                : target.errorString();
         QFile::remove(targetPath);
         return {false, QStringLiteral("Не вдалося записати файл %1: %2")
                            .arg(QString::fromLatin1(kDecodedFileName), why)};
     }
+    // The names that were found still serve, but the teacher must know.
+    const QString incomplete = incompleteTable(decoded);
+    if (!incomplete.isEmpty()) return {false, incomplete};
     return {};
 }
 
@@ -241,4 +281,8 @@ DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& 
         catalogue[k].pronunciation = Cp1251::decode(lines[k].mid(slash + 1));
     }
     return {};
+}
+
+void removeDecodedFile(const QString& programFolder) {
+    QFile::remove(QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName)));
 }

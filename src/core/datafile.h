@@ -36,9 +36,12 @@ QByteArray decodeElementBytes(const QByteArray& source, QString* error = nullptr
 // an escape letter, or when a text line would equal the shift line.
 QByteArray encodeElementBytes(const QByteArray& plain, int shift, QString* error = nullptr);
 
-// Program folder's "DATA.elm" -> "DATA~", written whole. On any failure no
-// "DATA~" is left behind (not even one from an earlier run), so no stale or
-// half-written names reach a test; the status says what went wrong.
+// Program folder's "DATA.elm" -> "DATA~", written whole. On any failure to
+// read, decode or write no "DATA~" is left behind (not even one from an
+// earlier run), so no stale or half-written names reach a test; the status
+// says what went wrong. A "DATA.elm" that decodes to fewer than 118 slot lines,
+// or to lines that are no names, still gives its "DATA~" but fails with a
+// description, so that the loss is told.
 DataFileStatus decodeElementData(const QString& programFolder);
 
 // Program folder's "DATA~" -> names and pronunciations of the catalogue
@@ -46,3 +49,6 @@ DataFileStatus decodeElementData(const QString& programFolder);
 // Fails when "DATA~" cannot be read or a line from 118 on holds a "/"; the
 // slots read before that keep their texts.
 DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& catalogue);
+
+// Removes the program folder's "DATA~", which only a running test needs.
+void removeDecodedFile(const QString& programFolder);

@@ -54,10 +54,12 @@ void SelectionEditor::setTicked(int index, bool ticked) {
 }
 
 void SelectionEditor::clearAll() {
+    SettingsBatch batch(m_store);
     for (int i = 0; i < kElementCount; ++i) setTicked(i, false);
 }
 
 void SelectionEditor::applyDefault() {
+    SettingsBatch batch(m_store);
     clearAll();
     for (const int atomicNumber : defaultElementTable()) setTicked(atomicNumber - 1, true);
 }
@@ -66,6 +68,8 @@ bool SelectionEditor::loadFromStore(int* skipped) {
     const std::optional<SettingsRows> rows =
         m_store.listSettings(QString::fromLatin1(kElementsSection));
     if (!rows) return false;
+    // A test start ticks every stored box: one write of the store at most.
+    SettingsBatch batch(m_store);
     int bad = 0;
     for (const SettingsRow& row : *rows) {
         bool keyOk = false;

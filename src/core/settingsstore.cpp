@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include <QEvent>
 #include <QSettings>
 
 QString MemorySettingsStore::readSetting(const QString& section, const QString& key) const {
@@ -27,18 +28,48 @@ std::optional<SettingsRows> MemorySettingsStore::listSettings(const QString& sec
     return rows;
 }
 
+namespace {
+
+// QSettings writes a changed file by itself once the event loop runs; inside
+// a batch that would be a second write, so its request waits for the batch.
+class HoldUpdatesWhileBatching : public QObject {
+public:
+    explicit HoldUpdatesWhileBatching(const int& depth) : m_depth(depth) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_depth > 0 && event->type() == QEvent::UpdateRequest) return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const int& m_depth;
+};
+
+}  // namespace
+
 struct IniSettingsStore::Impl {
     explicit Impl(const QString& name)
-        : settings(QSettings::IniFormat, QSettings::UserScope, name, name) {}
+        : settings(QSettings::IniFormat, QSettings::UserScope, name, name),
+          holdUpdates(batchDepth) {
+        settings.installEventFilter(&holdUpdates);
+    }
     // QSettings reads through a cache it keeps in step with the file, so
     // const reads still need a mutable object.
     mutable QSettings settings;
+    int batchDepth = 0;
+    bool changedInBatch = false;
+    HoldUpdatesWhileBatching holdUpdates;
 
     static QString path(const QString& section, const QString& key) {
         return section + QLatin1Char('/') + key;
     }
-    // Every change goes to disk at once, so a crash right after a tick loses nothing.
+    // Every change outside a batch goes to disk at once, so a crash right
+    // after a tick loses nothing. Each write replaces the whole file and
+    // syncs it, which is slow on a hard disk or a network home folder.
     bool flush() {
+        if (batchDepth > 0) {
+            changedInBatch = true;
+            return true;
+        }
         settings.sync();
         return settings.status() == QSettings::NoError;
     }
@@ -55,7 +86,10 @@ QString IniSettingsStore::readSetting(const QString& section, const QString& key
 
 bool IniSettingsStore::writeSetting(const QString& section, const QString& key,
                                     const QString& value) {
-    d->settings.setValue(Impl::path(section, key), value);
+    const QString path = Impl::path(section, key);
+    // Loading a selection writes every stored key back as it is.
+    if (d->settings.contains(path) && d->settings.value(path).toString() == value) return true;
+    d->settings.setValue(path, value);
     return d->flush();
 }
 
@@ -76,6 +110,15 @@ std::optional<SettingsRows> IniSettingsStore::listSettings(const QString& sectio
     s.endGroup();
     if (rows.isEmpty()) return std::nullopt;
     return rows;
+}
+
+void IniSettingsStore::beginBatch() { ++d->batchDepth; }
+
+bool IniSettingsStore::endBatch() {
+    if (d->batchDepth == 0) return true;
+    if (--d->batchDepth > 0 || !d->changedInBatch) return true;
+    d->changedInBatch = false;
+    return d->flush();
 }
 
 QString IniSettingsStore::fileName() const { return d->settings.fileName(); }

@@ -27,6 +27,25 @@ public:
     // All rows of the section in a stable order, or nullopt when the section
     // is absent or holds no keys.
     virtual std::optional<SettingsRows> listSettings(const QString& section) const = 0;
+
+    // Changes made between beginBatch() and the matching endBatch() may reach
+    // permanent storage together, at endBatch(); outside a batch each change
+    // is stored at once. Batches nest; only the outermost end writes. False
+    // when the batched changes could not be stored.
+    virtual void beginBatch() {}
+    virtual bool endBatch() { return true; }
+};
+
+// A batch for the lifetime of a scope.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(SettingsStore& store) : m_store(store) { m_store.beginBatch(); }
+    ~SettingsBatch() { m_store.endBatch(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    SettingsStore& m_store;
 };
 
 // Rows ordered by key code point, like the INI store, so tests see the
@@ -43,7 +62,8 @@ private:
 };
 
 // QSettings in INI format, user scope, organisation and application both
-// `applicationName` (the base name of the program file).
+// `applicationName` (the base name of the program file). Writing a value the
+// key already holds leaves the file alone.
 class IniSettingsStore : public SettingsStore {
 public:
     explicit IniSettingsStore(const QString& applicationName);
@@ -53,6 +73,8 @@ public:
     bool writeSetting(const QString& section, const QString& key, const QString& value) override;
     bool removeSetting(const QString& section, const QString& key) override;
     std::optional<SettingsRows> listSettings(const QString& section) const override;
+    void beginBatch() override;
+    bool endBatch() override;
 
     QString fileName() const;
 

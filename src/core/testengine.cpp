@@ -109,7 +109,6 @@ LoadReport TestEngine::load(const QString& programFolder) {
 
     m_state.shownTexts[0] = m_state.shownText;
     m_state.taskNo = 0;
-    m_state.resultsFilePath = QDir(programFolder).filePath(QStringLiteral("Results.sum"));
     return report;
 }
 
@@ -270,6 +269,6 @@ bool TestEngine::enforceTaskLayout() {
 }
 
 void TestEngine::unload(const QString& programFolder) {
-    QFile::remove(QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName)));
+    removeDecodedFile(programFolder);
     if (!m_state.startLayoutName.isEmpty()) m_layouts.activate(m_state.startLayoutName);
 }

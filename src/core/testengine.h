@@ -61,7 +61,6 @@ struct TestState {
     QVector<QString> columnTexts;
     int correctCount = 0;
     bool testFinished = false;
-    QString resultsFilePath;
     QString startLayoutName;
     QString taskLayoutName;
     QString answer;      // what the pupil has typed (the captions of Label2)

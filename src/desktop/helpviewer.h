@@ -13,12 +13,3 @@ public:
     virtual void showContents(const QString& helpFilePath, QWidget* owner) = 0;
     virtual void closeAll() = 0;
 };
-
-class FakeHelpViewer : public HelpViewer {
-public:
-    void showContents(const QString& helpFilePath, QWidget*) override { opened << helpFilePath; ++open; }
-    void closeAll() override { ++closeAllCalls; open = 0; }
-    QStringList opened;
-    int open = 0;
-    int closeAllCalls = 0;
-};

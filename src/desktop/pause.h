@@ -19,13 +19,3 @@ class WindowSystemPause : public Pause {
 public:
     void pause(int milliseconds) override;
 };
-
-class FakePause : public Pause {
-public:
-    void pause(int milliseconds) override {
-        totalMilliseconds += milliseconds;
-        ++calls;
-    }
-    int totalMilliseconds = 0;
-    int calls = 0;
-};

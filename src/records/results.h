@@ -22,7 +22,14 @@ QString dateTimeText(const QDateTime& when);
 // Archive path: folder + "/Results" + stamp ("." and ":" -> "_") + ".sum".
 QString archivePath(const QString& folder, const QDateTime& when);
 
-// Plain records; every logical line ends with CR.
+// Characters that must never reach a record from a typed field: C0 and C1
+// controls, DEL, and the Unicode line and paragraph separators. Any of them
+// could end a logical line and let typed text pose as a record of its own.
+bool isRecordBreakingChar(QChar c);
+QString withoutRecordBreakingChars(const QString& text);
+
+// Plain records; every logical line ends with CR. The header's typed fields
+// lose their record-breaking characters.
 QString buildHeaderRecord(const QString& schoolClass, const QString& surname,
                           const QString& firstName,
                           const QDateTime& when = QDateTime::currentDateTime());
@@ -35,19 +42,28 @@ struct RecordsResult {
     QString error;
 };
 
-// One physical line (scrambled record + CR LF), appended in one write and
-// flushed to disk; a missing file is created.
+// One physical line (scrambled record + CR LF), appended in one write under
+// the results lock and flushed to disk; a missing file is created with bits
+// that let the folder's group share it. A file left without a final CR LF
+// gets one first, so the record starts its own line.
 RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key);
 RecordsResult appendRecord(const QString& path, const QString& plainRecord);
 
 // Moves a results file above the size limit into a dated, unscrambled archive.
-// `notify` receives the message to show before it does so. Any failure leaves
-// the results file as it was.
+// `notify` receives the message to show before it does so; the archive is
+// named after `clock` read once the message is closed. Appends and rotations
+// of every copy sharing the folder exclude each other through a lock file
+// beside the results file. Any failure leaves the results file as it was;
+// one that is known before the message replaces it.
 struct RotationResult {
     bool rotated = false;
     QString archivePath;
     QString error;  // set when a rotation was due but failed
 };
+RotationResult rotateResultsFile(const QString& path, int key,
+                                 const std::function<void(const QString&)>& notify,
+                                 const std::function<QDateTime()>& clock,
+                                 qint64 sizeLimit = kResultsSizeLimit);
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
                                  const QDateTime& when = QDateTime::currentDateTime());

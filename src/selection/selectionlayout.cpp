@@ -1,8 +1,11 @@
 #include "selectionlayout.h"
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
+
+#include "units.h"
 
 namespace SelectionLayout {
 
@@ -84,6 +87,8 @@ QColor blockColour(int index) {
 
 QColor loadingColour() { return {235, 235, 153}; }
 
+QColor tickedCaptionColour() { return {0, 0, 128}; }
+
 LabelDesign label1(int index) {
     static const std::array<const char*, 8> groups = {"I", "II", "III", "IV",
                                                       "V", "VI", "VII", "VIII"};
@@ -160,6 +165,20 @@ QList<QPointF> tilePositions(QSizeF window, QSizeF tile) {
         }
     }
     return positions;
+}
+
+QSize designSizePx() {
+    return {int(std::lround(twipsToPx(kClientWidth))), int(std::lround(twipsToPx(kClientHeight)))};
+}
+
+QRect scaledPx(const QRect& twips, double scale) {
+    const auto scaled = [scale](int value) { return int(std::lround(twipsToPx(value) * scale)); };
+    return {scaled(twips.left()), scaled(twips.top()), scaled(twips.width()),
+            scaled(twips.height())};
+}
+
+ScreenFit placement(const QRect& available, const QMargins& frame) {
+    return fitOnScreen(available, designSizePx(), frame, true);
 }
 
 }  // namespace SelectionLayout

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include "screenfit.h"
+
 // Geometry and colours of the element selection window, in twips, as plain
 // functions of the index so they can be checked without a window.
 namespace SelectionLayout {
@@ -32,6 +34,9 @@ QRect boxRect(int index);
 QColor blockColour(int index);
 // What every box shows until the block colours are given.
 QColor loadingColour();
+// The symbol of a ticked box: dark enough to read on every block colour
+// (contrast above 4.5 : 1), and set apart from the black of an unticked one.
+QColor tickedCaptionColour();
 
 struct LabelDesign {
     QString caption;
@@ -52,5 +57,14 @@ QList<QLineF> cellBorderSegments();
 // Top-left corners of the background tiles, column by column, for a window of
 // outer size `window` and a tile of size `tile`; both in twips.
 QList<QPointF> tilePositions(QSizeF window, QSizeF tile);
+
+// The client area at full scale, in logical pixels.
+QSize designSizePx();
+// A design rectangle (twips) in logical pixels of a window drawn at `scale`.
+QRect scaledPx(const QRect& twips, double scale);
+// Size and place of the window on a screen with free area `available` and a
+// window frame `frame`: shrunk as a whole when the design does not fit, and
+// centred with its frame.
+ScreenFit placement(const QRect& available, const QMargins& frame);
 
 }  // namespace SelectionLayout

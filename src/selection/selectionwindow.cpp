@@ -7,14 +7,19 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "adminname.h"
 #include "canvas.h"
 #include "datafile.h"
 #include "elementbox.h"
 #include "fonts.h"
-#include "selectionlayout.h"
+#include "graphicalbutton.h"
+#include "messageboxes.h"
+#include "screenfit.h"
 #include "selection.h"
+#include "selectionlayout.h"
 #include "settingsstore.h"
 #include "units.h"
 
@@ -25,18 +30,48 @@ const QString kProgramTitle = QStringLiteral("Chemarin");
 
 int px(double twips) { return qRound(twipsToPx(twips)); }
 
-QRect toPixels(const QRect& twips) {
-    return {px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height())};
-}
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+const QString kSerif = QStringLiteral("Times New Roman");
 
-// System colour 12, the application workspace: a mid grey of the palette.
-QColor workspaceColour() { return QApplication::palette().color(QPalette::Mid); }
+// Shows the design-size background drawing at the window's size.
+class Backdrop : public QWidget {
+public:
+    Backdrop(const Canvas& drawing, QWidget* parent) : QWidget(parent), m_drawing(drawing) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
-QLabel* makeLabel(QWidget* parent, const QString& caption, const QRect& twips, const QFont& font,
-                  bool bordered) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(toPixels(twips));
-    label->setFont(font);
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), m_drawing.image());
+    }
+
+private:
+    const Canvas& m_drawing;
+};
+
+// A double-height period label: its digit stands on a second line, and that
+// line is drawn in the middle of the label rather than below it.
+class PeriodLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        QRect area = contentsRect();
+        if (text().startsWith(QLatin1Char('\n')))
+            area.setBottom(area.bottom() - fontMetrics().lineSpacing());
+        style()->drawItemText(&painter, area, alignment(), palette(), isEnabled(), text(),
+                              foregroundRole());
+    }
+};
+
+template <typename Label = QLabel>
+QLabel* makeLabel(QWidget* parent, const QString& caption, bool bordered) {
+    auto* label = new Label(caption, parent);
     label->setAlignment(Qt::AlignCenter);
     if (bordered) {
         label->setFrameShape(QFrame::Box);
@@ -69,79 +104,86 @@ void fon::Execute(Canvas& pic) const {
     pic.update();
 }
 
-SelectionWindow::SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
-             QWidget* parent)
+SelectionWindow::SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue,
+                                 SettingsStore& store, MessageBoxes& messages, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_programFolder(programFolder),
       m_catalogue(catalogue),
       m_store(store),
-      m_selection(std::make_unique<SelectionEditor>(catalogue, store)) {
+      m_selection(std::make_unique<SelectionEditor>(catalogue, store)),
+      m_messages(messages) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Вибір елементів"));
-    setFixedSize(px(SelectionLayout::kClientWidth), px(SelectionLayout::kClientHeight));
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(SelectionLayout::designSizePx());
+    setFont(designFont(kSansSerif, 8));
 
-    m_showMessage = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-        QMessageBox box(icon, title, text, QMessageBox::Ok, this);
-        box.exec();
-    };
     m_selection->setTickObserver([this](int index, bool ticked) { showBoxState(index, ticked); });
 
     buildControls();
     formLoad();
+
+    m_centring = new ScreenCentring(*this, [this](const QRect& available, const QMargins& frame) {
+        setScale(SelectionLayout::placement(available, frame).scale);
+        return size();
+    });
+    placeOnScreen();
 }
 
 SelectionWindow::~SelectionWindow() = default;
 
 void SelectionWindow::buildControls() {
+    // The drawing surface keeps the design size whatever the window's scale,
+    // so everything drawn at load is drawn once, in design pixels.
     m_background = new Canvas(this);
-    m_background->setGeometry(rect());
+    m_background->setGeometry(QRect(QPoint(0, 0), SelectionLayout::designSizePx()));
     m_background->setBackground(palette().color(QPalette::Window));
+    m_background->hide();
+    m_backdrop = new Backdrop(*m_background, this);
 
     m_image1 = new QLabel(this);
     m_image1->setGeometry(0, 0, px(SelectionLayout::kTileWidth), px(SelectionLayout::kTileHeight));
     m_image1->setPixmap(QPixmap(QStringLiteral(":/admin/paper_tile.png")));
     m_image1->hide();
 
-    const QFont boxFont = designFont(QStringLiteral("Times New Roman"), 18);
     for (int i = 0; i < kElementCount; ++i) {
         auto* box = new ElementBox(this);
-        box->setGeometry(toPixels(SelectionLayout::boxRect(i)));
-        box->setFont(boxFont);
+        place(box, SelectionLayout::boxRect(i), kSerif, 18);
         box->setText(m_catalogue[i].symbol);
         box->setEnabled(SelectionEditor::canBeTicked(i));
         connect(box, &QAbstractButton::toggled, this, [this, i](bool) { Check1_Click(i); });
         m_boxes.at(i) = box;
     }
 
-    m_label4 = makeLabel(this, QStringLiteral("Група"), QRect(1080, 120, 9615, 375),
-                         designFont(QStringLiteral("MS Sans Serif"), 12), true);
+    m_label4 = makeLabel(this, QStringLiteral("Група"), true);
+    place(m_label4, QRect(1080, 120, 9615, 375), kSansSerif, 12);
     for (int k = 0; k < int(m_label1.size()); ++k) {
         const SelectionLayout::LabelDesign design = SelectionLayout::label1(k);
-        m_label1.at(k) =
-            makeLabel(this, design.caption, design.rect,
-                      designFont(QStringLiteral("MS Sans Serif"), design.pointSize), true);
+        m_label1.at(k) = k >= 11 ? makeLabel<PeriodLabel>(this, design.caption, true)
+                                 : makeLabel(this, design.caption, true);
+        place(m_label1.at(k), design.rect, kSansSerif, design.pointSize);
     }
-    const QFont rowFont = designFont(QStringLiteral("Times New Roman"), 9);
-    m_label2 =
-        makeLabel(this, QStringLiteral("*Лантаноїди"), QRect(5018, 7515, 945, 225), rowFont, false);
-    m_label3 = makeLabel(this, QStringLiteral("**Актиноїди"), QRect(4988, 8400, 1005, 225), rowFont,
-                         false);
+    m_label2 = makeLabel(this, QStringLiteral("*Лантаноїди"), false);
+    place(m_label2, QRect(5018, 7515, 945, 225), kSerif, 9);
+    m_label3 = makeLabel(this, QStringLiteral("**Актиноїди"), false);
+    place(m_label3, QRect(4988, 8400, 1005, 225), kSerif, 9);
 
     m_frame1 = new QGroupBox(QStringLiteral("Ім'я адміністратора"), this);
-    m_frame1->setGeometry(toPixels(QRect(480, 9240, 3375, 615)));
+    place(m_frame1, QRect(480, 9240, 3375, 615), kSansSerif, 8);
     paintControlColour(m_frame1);
     m_frame1->setAutoFillBackground(true);
     m_text1 = new QLineEdit(m_frame1);
-    m_text1->setGeometry(toPixels(QRect(120, 240, 2175, 285)));
-    m_command3 = new QPushButton(QStringLiteral("Задати"), m_frame1);
-    m_command3->setGeometry(toPixels(QRect(2400, 270, 855, 255)));
+    place(m_text1, QRect(120, 240, 2175, 285), kSansSerif, 8);
+    // The field's caption is the frame's title, which a screen reader does not
+    // connect to the field by itself.
+    m_text1->setAccessibleName(m_frame1->title());
+    m_command3 = new GraphicalButton(QStringLiteral("Задати"), m_frame1);
+    place(m_command3, QRect(2400, 270, 855, 255), kSansSerif, 8);
 
-    m_command1 = new QPushButton(QStringLiteral("Задати пареметри по замовчуванню"), this);
-    m_command1->setGeometry(toPixels(QRect(3960, 9360, 3255, 495)));
-    m_command2 = new QPushButton(QStringLiteral("Очистити все"), this);
-    m_command2->setGeometry(toPixels(QRect(7320, 9360, 3255, 495)));
+    m_command1 = new GraphicalButton(QStringLiteral("Задати пареметри по замовчуванню"), this);
+    place(m_command1, QRect(3960, 9360, 3255, 495), kSansSerif, 8);
+    m_command2 = new GraphicalButton(QStringLiteral("Очистити все"), this);
+    place(m_command2, QRect(7320, 9360, 3255, 495), kSansSerif, 8);
     for (QPushButton* button : {m_command1, m_command2, m_command3}) {
         paintControlColour(button);
         button->setAutoDefault(false);
@@ -154,8 +196,38 @@ void SelectionWindow::buildControls() {
     // adds what the data file and the store say.
     for (int i = 0; i < kElementCount; ++i) showBoxState(i, m_catalogue[i].selected);
     showCatalogueTexts();
-    m_background->lower();
+    m_backdrop->lower();
+    setScale(1.0);
 }
+
+QWidget* SelectionWindow::place(QWidget* widget, const QRect& twips, const QString& fontFamily,
+                                double pointSize) {
+    m_placed.push_back({widget, twips, fontFamily, pointSize});
+    return widget;
+}
+
+void SelectionWindow::setScale(double scale) {
+    m_scale = std::clamp(scale, 0.1, 1.0);
+    const QSize design = SelectionLayout::designSizePx();
+    setFixedSize(int(design.width() * m_scale + 1e-9), int(design.height() * m_scale + 1e-9));
+    setFont(designFont(kSansSerif, 8 * m_scale));
+    m_backdrop->setGeometry(rect());
+    for (const Placed& placed : m_placed) {
+        placed.widget->setGeometry(SelectionLayout::scaledPx(placed.twips, m_scale));
+        placed.widget->setFont(designFont(placed.fontFamily, placed.pointSize * m_scale));
+    }
+    // Text does not shrink exactly with its font: the row captions, which have
+    // no border, may grow about their centre rather than clip their words.
+    for (QLabel* caption : {m_label2, m_label3}) {
+        const int wanted = caption->sizeHint().width();
+        if (wanted > caption->width()) {
+            caption->setGeometry(caption->geometry().adjusted(
+                -(wanted - caption->width() + 1) / 2, 0, (wanted - caption->width()) / 2, 0));
+        }
+    }
+}
+
+void SelectionWindow::placeOnScreen(QScreen* screen) { m_centring->place(screen); }
 
 void SelectionWindow::formLoad() {
     tileBackground();
@@ -169,6 +241,7 @@ void SelectionWindow::formLoad() {
 
     drawPeriodWord();
     drawCellBorders();
+    m_backdrop->update();
 
     for (int i = 0; i < kElementCount; ++i) {
         m_boxes.at(i)->setBackgroundColour(SelectionLayout::blockColour(i));
@@ -198,8 +271,6 @@ QPushButton* SelectionWindow::Command2() const { return m_command2; }
 QPushButton* SelectionWindow::Command3() const { return m_command3; }
 QLabel* SelectionWindow::Image1() const { return m_image1; }
 
-void SelectionWindow::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
-
 const QImage& SelectionWindow::backgroundImage() const { return m_background->image(); }
 
 void SelectionWindow::tileBackground() {
@@ -209,7 +280,9 @@ void SelectionWindow::tileBackground() {
     m_tileY = 0.0F;
 
     const QSizeF tile(pxToTwips(m_image1->width()), pxToTwips(m_image1->height()));
-    const QSizeF window(pxToTwips(frameGeometry().width()), pxToTwips(frameGeometry().height()));
+    // The drawing is at design size: the window's frame counts at that size too.
+    const QSizeF window(pxToTwips(frameGeometry().width() / m_scale),
+                        pxToTwips(frameGeometry().height() / m_scale));
     const QList<QPointF> positions = SelectionLayout::tilePositions(window, tile);
     m_tileCommands.reserve(positions.size());
     for (const QPointF& position : positions) {
@@ -260,7 +333,7 @@ void SelectionWindow::showBoxState(int index, bool ticked) {
     ElementBox* box = m_boxes.at(index);
     const QSignalBlocker blocker(box);
     box->setChecked(ticked);
-    box->setCaptionColour(ticked ? workspaceColour() : QColor(Qt::black));
+    box->setCaptionColour(ticked ? SelectionLayout::tickedCaptionColour() : QColor(Qt::black));
 }
 
 void SelectionWindow::showCatalogueTexts() {
@@ -283,10 +356,11 @@ void SelectionWindow::Command2_Click() { m_selection->clearAll(); }
 
 void SelectionWindow::Command3_Click() {
     if (AdminName::store(m_store, m_text1->text())) {
-        m_showMessage(QMessageBox::Information, kProgramTitle,
-                      QStringLiteral("Ім'я адміністратора задано."));
+        m_messages.show(this, QMessageBox::Information, kProgramTitle,
+                        QStringLiteral("Ім'я адміністратора задано."), QMessageBox::Ok);
     } else {
-        m_showMessage(QMessageBox::Warning, kProgramTitle,
-                      QStringLiteral("Ім'я адміністратора не вдалося зберегти."));
+        m_messages.show(this, QMessageBox::Warning, kProgramTitle,
+                        QStringLiteral("Ім'я адміністратора не вдалося зберегти."),
+                        QMessageBox::Ok);
     }
 }

@@ -15,9 +15,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScreen;
 class Canvas;
 class ElementBox;
 class SelectionEditor;
+class MessageBoxes;
+class ScreenCentring;
 class SettingsStore;
 
 // Paints one copy of the background tile: remembers a position (twips) and the
@@ -40,13 +43,9 @@ public:
 class SelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Message boxes go through this, so tests read them instead of a modal box.
-    using MessageShower =
-        std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
-
     // Builds the window and runs formLoad(). `programFolder` holds "DATA~".
     SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
-          QWidget* parent = nullptr);
+                    MessageBoxes& messages, QWidget* parent = nullptr);
     ~SelectionWindow() override;
 
     // The load sequence; the first failing step ends it silently. Safe to run
@@ -67,7 +66,13 @@ public:
     QPushButton* Command3() const;    // store the administrator name
     QLabel* Image1() const;           // hidden holder of the background tile
 
-    void setMessageShower(MessageShower shower);
+    // 1.0 at design size; less when the design does not fit the screen and the
+    // window is drawn smaller as a whole.
+    double scale() const { return m_scale; }
+    // Lays the window out at `scale` (at most 1) of its design size.
+    void setScale(double scale);
+    // Sizes and centres the window on `screen` (its own screen when null).
+    void placeOnScreen(QScreen* screen = nullptr);
 
     // Background: one painter per tile, column by column, covering the window.
     void tileBackground();
@@ -83,7 +88,17 @@ public:
     void Command3_Click();
 
 private:
+    // A control as designed: where it goes (twips) and its font at full scale.
+    struct Placed {
+        QWidget* widget;
+        QRect twips;
+        QString fontFamily;
+        double pointSize;
+    };
+
     void buildControls();
+    QWidget* place(QWidget* widget, const QRect& twips, const QString& fontFamily,
+                   double pointSize);
     void showBoxState(int index, bool ticked);
     void showCatalogueTexts();
     void drawPeriodWord();
@@ -93,9 +108,14 @@ private:
     ElementCatalogue& m_catalogue;
     SettingsStore& m_store;
     std::unique_ptr<SelectionEditor> m_selection;
-    MessageShower m_showMessage;
+    MessageBoxes& m_messages;
 
+    double m_scale = 1.0;
+    std::vector<Placed> m_placed;
+    ScreenCentring* m_centring = nullptr;
+    // Drawn at design size; the backdrop shows it at the window's scale.
     Canvas* m_background = nullptr;
+    QWidget* m_backdrop = nullptr;
     std::array<ElementBox*, kElementCount> m_boxes{};
     std::array<QLabel*, 15> m_label1{};
     QLabel* m_label2 = nullptr;

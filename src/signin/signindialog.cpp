@@ -1,13 +1,14 @@
 #include "signindialog.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
+#include <QValidator>
 
 #include "adminname.h"
 #include "fonts.h"
@@ -16,6 +17,8 @@
 #include "opacity.h"
 #include "pause.h"
 #include "results.h"
+#include "resultsjournal.h"
+#include "screenfit.h"
 #include "units.h"
 
 namespace {
@@ -31,13 +34,33 @@ QRect twipsRect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(width), px(height));
 }
 
+// Drops the characters that could break a record from whatever reaches a
+// field, typed or pasted, and keeps the cursor where the pupil left it.
+class RecordFieldValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        int removedBeforeCursor = 0;
+        for (int i = 0; i < pos && i < input.size(); ++i)
+            if (isRecordBreakingChar(input.at(i))) ++removedBeforeCursor;
+        const QString clean = withoutRecordBreakingChars(input);
+        if (clean.size() != input.size()) {
+            input = clean;
+            pos -= removedBeforeCursor;
+        }
+        return Acceptable;
+    }
+};
+
 }  // namespace
 
-SignInDialog::SignInDialog(const QString& programFolder, Services services, QWidget* parent)
+SignInDialog::SignInDialog(Services services, QWidget* parent)
+    // Only a title: no close, minimise or maximise button, nor a window menu
+    // offering them.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_services(services),
-      m_resultsPath(QDir(programFolder).filePath(QLatin1String(kResultsFileName))) {
+      m_services(services) {
     setWindowTitle(QStringLiteral("Зареєструйтесь"));
     setFixedSize(px(6030), px(3195));
     QPalette pal = palette();
@@ -49,6 +72,9 @@ SignInDialog::SignInDialog(const QString& programFolder, Services services, QWid
 
     buildControls();
 
+    // Always the fixed design size: it fits every screen the program runs on.
+    new ScreenCentring(*this, [this](const QRect&, const QMargins&) { return size(); });
+
     m_services.opacity.setOpacity(this, kOpacity);
     AdminName::ensureDefault(m_services.store);
 }
@@ -57,18 +83,23 @@ SignInDialog::~SignInDialog() = default;
 
 void SignInDialog::buildControls() {
     // Created in tab order: the three fields, OK, cancel, help.
-    const auto makeField = [this](int top) {
+    auto* fieldValidator = new RecordFieldValidator(this);
+    const auto makeField = [this, fieldValidator](int top) {
         auto* field = new QLineEdit(this);
         field->setGeometry(twipsRect(2760, top, 3015, 285));
+        field->setValidator(fieldValidator);
         field->installEventFilter(this);
         return field;
     };
     m_text1 = makeField(360);
     m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(QStringLiteral("Клас"));
     m_text2 = makeField(960);
     m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setAccessibleName(QStringLiteral("Прізвище"));
     m_text3 = makeField(1560);
     m_text3->setObjectName(QStringLiteral("Text3"));
+    m_text3->setAccessibleName(QStringLiteral("Ім'я"));
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
@@ -88,6 +119,8 @@ void SignInDialog::buildControls() {
     m_command1->setIcon(QIcon(QStringLiteral(":/signin/help.png")));
     m_command1->setIconSize(QSize(16, 16));
     m_command1->setToolTip(QStringLiteral("Довідка"));
+    // A picture without a caption: the name is what a screen reader says.
+    m_command1->setAccessibleName(QStringLiteral("Довідка"));
     m_command1->setAutoDefault(false);
     connect(m_command1, &QPushButton::clicked, this, &SignInDialog::Command1_Click);
 
@@ -100,9 +133,15 @@ void SignInDialog::buildControls() {
         label->setGeometry(right - w, px(top), w, std::max(px(195), label->sizeHint().height()));
         return label;
     };
-    makeLabel(QStringLiteral("Клас"), 2160, 405, 375)->setObjectName(QStringLiteral("Label1"));
-    makeLabel(QStringLiteral("Прізвище"), 1800, 1005, 735)->setObjectName(QStringLiteral("Label2"));
-    makeLabel(QStringLiteral("Ім'я"), 2250, 1605, 285)->setObjectName(QStringLiteral("Label3"));
+    QLabel* label1 = makeLabel(QStringLiteral("Клас"), 2160, 405, 375);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setBuddy(m_text1);
+    QLabel* label2 = makeLabel(QStringLiteral("Прізвище"), 1800, 1005, 735);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setBuddy(m_text2);
+    QLabel* label3 = makeLabel(QStringLiteral("Ім'я"), 2250, 1605, 285);
+    label3->setObjectName(QStringLiteral("Label3"));
+    label3->setBuddy(m_text3);
 
     m_image1 = new QLabel(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -121,6 +160,21 @@ void SignInDialog::paintEvent(QPaintEvent* event) {
     p.drawLine(px(120), px(2280), px(5880), px(2280));
     p.setPen(Qt::white);
     p.drawLine(px(120), px(2280) + 1, px(5880), px(2280) + 1);
+}
+
+void SignInDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A window manager may iconify the dialog whatever its hints say; with no
+    // task bar to bring it back, the program would be lost. It comes back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized() || !isVisible()) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        });
+    }
 }
 
 void SignInDialog::OKButton_Click() {
@@ -148,14 +202,18 @@ void SignInDialog::signInAsPupil() {
     m_services.help.closeAll();
     m_services.pause.pause(kPauseBeforeRecordMs);
 
-    const int key = currentLineKey();
-    // A failed rotation leaves the results file as it was; the header record still goes in.
-    rotateResultsFile(m_resultsPath, key, [this](const QString& message) {
+    // A failed rotation leaves the results file as it was and says why; the
+    // header record still goes in.
+    const RotationResult rotation = m_services.records.rotateIfDue([this](const QString& message) {
         m_services.messages.show(this, QMessageBox::Information, QStringLiteral("Chemarin"),
                                  message, QMessageBox::Ok);
     });
-    const RecordsResult written = appendRecord(
-        m_resultsPath, buildHeaderRecord(m_text1->text(), m_text2->text(), m_text3->text()), key);
+    if (!rotation.error.isEmpty()) {
+        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
+                                 rotation.error, QMessageBox::Ok);
+    }
+    const RecordsResult written =
+        m_services.records.appendHeader(m_text1->text(), m_text2->text(), m_text3->text());
     if (!written.ok) {
         // The test still runs, but the pupil must know that its start was not recorded.
         m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SettingsStore;
+class SignInRecords;
 class WindowOpacity;
 
 // The sign-in dialog "Зареєструйтесь", the program's first window. A pupil types
@@ -25,12 +26,11 @@ public:
         Pause& pause;
         WindowOpacity& opacity;
         MessageBoxes& messages;
+        SignInRecords& records;
     };
 
-    SignInDialog(const QString& programFolder, Services services, QWidget* parent = nullptr);
+    explicit SignInDialog(Services services, QWidget* parent = nullptr);
     ~SignInDialog() override;
-
-    const QString& resultsPath() const { return m_resultsPath; }
 
     QLineEdit* Text1() const { return m_text1; }
     QLineEdit* Text2() const { return m_text2; }
@@ -62,13 +62,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void signInAsPupil();
 
     Services m_services;
-    QString m_resultsPath;
     // Set once a sign-in has begun: clicks queued during its pause reach the
     // hidden dialog afterwards and must not sign in (or cancel) a second time.
     bool m_signedIn = false;

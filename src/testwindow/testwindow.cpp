@@ -27,7 +27,7 @@
 #include "pause.h"
 #include "picturebutton.h"
 #include "programkeyboard.h"
-#include "results.h"
+#include "resultsjournal.h"
 #include "settingsstore.h"
 #include "tablegeometry.h"
 #include "units.h"
@@ -123,8 +123,9 @@ TestWindow::TestWindow(const QString& programFolder, Services services, QWidget*
 
 TestWindow::~TestWindow() = default;
 
-TestWindow::LabelPair TestWindow::makeLabelPair(const QString& name, const QFont& font, const QColor& front,
-                                      const QColor& shadow, bool transparentForMouse) {
+TestWindow::LabelPair TestWindow::makeLabelPair(const QString& name, const QFont& font,
+                                                const QColor& front, const QColor& shadow,
+                                                bool transparentForMouse) {
     LabelPair pair;
     // The shadow is created first so that the front member is drawn above it.
     for (QLabel** member : {&pair.shadow, &pair.front}) {
@@ -779,7 +780,7 @@ void TestWindow::pnt(QImage& canvas) const {
 }
 
 void TestWindow::drawColumn(QImage& canvas, int k, const DrawnColumn& column,
-                       std::optional<double> knownLeft) {
+                            std::optional<double> knownLeft) {
     const auto width = [this](const QString& t) { return textWidth(t); };
     TableGeometry::Column c;
     if (knownLeft) {
@@ -874,13 +875,8 @@ void TestWindow::announceEnd() {
 }
 
 QString TestWindow::writeFinalRecord(int taskTotal, int correct, int grade) {
-    QString path = m_engine.state().resultsFilePath;
-    if (path.isEmpty())
-        path = QDir(m_programFolder).filePath(QString::fromLatin1(kResultsFileName));
-    const RecordsResult result = appendRecord(path, buildFinalRecord(taskTotal, correct, grade));
-    if (result.ok) return {};
-    return result.error.isEmpty() ? QStringLiteral("Файл \"%1\" недоступний для запису.").arg(path)
-                                  : result.error;
+    const RecordsResult result = m_services.records.appendFinal(taskTotal, correct, grade);
+    return result.ok ? QString() : result.error;
 }
 
 void TestWindow::reportRecordFailure(const QString& description) {

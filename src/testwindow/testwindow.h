@@ -25,6 +25,7 @@ class KeyboardLayouts;
 class Pause;
 class HelpViewer;
 class WindowOpacity;
+class FinalRecords;
 
 // The full-screen test window: the task, the typed answer, the grade
 // indicator, the task table and the three picture buttons. The test itself is
@@ -40,6 +41,7 @@ public:
         Pause& pause;
         HelpViewer& help;
         WindowOpacity& opacity;
+        FinalRecords& records;
     };
 
     // A message box the window wants shown; tests replace the shower.

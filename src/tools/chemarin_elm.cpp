@@ -1,14 +1,18 @@
 // chemarin-elm: encodes the element table into DATA.elm and decodes it back.
 //   chemarin-elm encode <source.txt|source.tsv> <out DATA.elm> [--shift N]
 //   chemarin-elm decode <DATA.elm>
+//   chemarin-elm --help | --version
 // The source is UTF-8, one element per line: "name/pronunciation" (.txt) or
 // "name<TAB>pronunciation" (.tsv).
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 
+#include "buildconfig.h"
 #include "cp1251.h"
 #include "datafile.h"
 
@@ -21,10 +25,14 @@ int fail(const QString& message) {
     return 1;
 }
 
+const char* const kUsage =
+    "usage: chemarin-elm encode <source.txt|source.tsv> <DATA.elm> [--shift N]\n"
+    "       chemarin-elm decode <DATA.elm>\n"
+    "       chemarin-elm --help | --version\n";
+
 int usage() {
-    return fail(
-        QStringLiteral("usage: chemarin-elm encode <source> <DATA.elm> [--shift N] | "
-                       "chemarin-elm decode <DATA.elm>"));
+    std::fputs(kUsage, stderr);
+    return 1;
 }
 
 // The plain text of DATA~ with its lines separated by a single CR.
@@ -59,14 +67,8 @@ bool plainFromSource(const QString& path, QByteArray* plain, QString* error) {
     return true;
 }
 
-int encode(const QStringList& args) {
-    if (args.size() != 2 && args.size() != 4) return usage();
-    int requestedShift = -1;
-    if (args.size() == 4) {
-        bool ok = false;
-        requestedShift = args[3].toInt(&ok);
-        if (args[2] != QStringLiteral("--shift") || !ok) return usage();
-    }
+int encode(const QStringList& args, int requestedShift) {
+    if (args.size() != 2) return usage();
     QByteArray plain;
     QString error;
     if (!plainFromSource(args[0], &plain, &error)) return fail(error);
@@ -106,11 +108,33 @@ int decode(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption shift(QStringLiteral("shift"), QString(), QStringLiteral("N"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    parser.addOptions({shift, help, version});
+    if (!parser.parse(QCoreApplication::arguments())) return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("chemarin-elm %s\n", BuildConfig::version);
+        return 0;
+    }
+    QStringList args = parser.positionalArguments();
     if (args.isEmpty()) return usage();
     const QString command = args.takeFirst();
-    if (command == QStringLiteral("encode")) return encode(args);
-    if (command == QStringLiteral("decode")) return decode(args);
+    if (command == QStringLiteral("encode")) {
+        int requestedShift = -1;
+        if (parser.isSet(shift)) {
+            bool ok = false;
+            requestedShift = parser.value(shift).toInt(&ok);
+            if (!ok || requestedShift < 0) return usage();
+        }
+        return encode(args, requestedShift);
+    }
+    if (command == QStringLiteral("decode") && !parser.isSet(shift)) return decode(args);
     return usage();
 }

@@ -34,7 +34,8 @@ static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
 ResultsViewer::ResultsViewer(QWidget* mainWindow, QWidget* parent)
     : ResultsViewer(mainWindow, ViewerDialogs::current(), parent) {}
 
-ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
+ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs,
+                             QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_mainWindow(mainWindow),
       m_dialogs(std::move(dialogs)) {
@@ -46,6 +47,7 @@ ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs>
     RichTextBox1 = new QPlainTextEdit(this);
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     RichTextBox1->setReadOnly(true);
+    RichTextBox1->setAccessibleName(QStringLiteral("Відповіді"));
     // Whole class lists are read here: never smaller than the desktop's own text.
     RichTextBox1->setFont(
         designFont(QStringLiteral("MS Sans Serif"),
@@ -58,6 +60,8 @@ ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs>
     Command1->setIcon(QIcon(QStringLiteral(":/viewer/printer.png")));
     Command1->setIconSize(QSize(16, 15));
     Command1->setToolTip(QStringLiteral("Роздрукувати результати"));
+    // A picture without a caption: the name is what a screen reader says.
+    Command1->setAccessibleName(Command1->toolTip());
     Command1->setAutoDefault(true);
     Command1->setAutoFillBackground(true);
 
@@ -110,7 +114,7 @@ constexpr int kLinesPerBlock = 40;
 }  // namespace
 
 bool ResultsViewer::loadResultsFile(const QString& path) {
-    const ReadResult read = readResultsText(path);
+    ReadResult read = readResultsText(path);
     if (!read.ok) {
         m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), read.error);
         close();
@@ -121,11 +125,14 @@ bool ResultsViewer::loadResultsFile(const QString& path) {
     // builds one block per paragraph, and a full results file (114,000 lines)
     // loads about ten times faster with fewer blocks. Copying and toPlainText()
     // give every line end back as LF.
-    QString text = read.text;
+    // Taken over, not copied: an archive of tens of megabytes would otherwise
+    // be held twice before the document makes its own copy.
+    QString text = std::move(read.text);
     int lineInBlock = 0;
     for (QChar& c : text) {
         if (c != QLatin1Char('\r')) continue;
-        c = ++lineInBlock == kLinesPerBlock ? QChar(QLatin1Char('\n')) : QChar(QChar::LineSeparator);
+        c = ++lineInBlock == kLinesPerBlock ? QChar(QLatin1Char('\n'))
+                                            : QChar(QChar::LineSeparator);
         if (lineInBlock == kLinesPerBlock) lineInBlock = 0;
     }
     // The last line end stays a paragraph break, as in the text as written.
@@ -145,8 +152,11 @@ void ResultsViewer::Command1_Click() {
     const bool hasSelection = RichTextBox1->textCursor().hasSelection();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
-    if (!m_dialogs->askPrinter(this, printer, hasSelection)) return;
-    if (!printer.isValid()) return;
+    const bool accepted = m_dialogs->askPrinter(this, printer, hasSelection);
+    // Back from the dialog the print button would keep the focus, and Enter
+    // would open the dialog again instead of closing the viewer.
+    CancelButton->setFocus();
+    if (!accepted || !printer.isValid()) return;
     printText(printer, printer.printRange() == QPrinter::Selection);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "messageboxes.h"
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -50,5 +52,5 @@ bool StandardViewerDialogs::askPrinter(QWidget* parent, QPrinter& printer, bool 
 }
 
 void StandardViewerDialogs::critical(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+    QtMessageBoxes().show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }

@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "catalogue.h"
+#include "desktopfakes.h"
+#include "fakemessageboxes.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "messageboxes.h"
@@ -34,13 +36,6 @@ class FixedRandom : public RandomSource {
 public:
     void reseed() override {}
     float next() override { return 0.5f; }
-};
-
-class RecordingOpacity : public WindowOpacity {
-public:
-    void setOpacity(QWidget*, int k) override { levels << k; }
-    void makeOpaque(QWidget*) override {}
-    QList<int> levels;
 };
 
 class CancellingViewerDialogs : public ViewerDialogs {
@@ -198,7 +193,8 @@ void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
     QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 1);
     QCOMPARE(run.pause->totalMilliseconds, 1000);  // the unload's pause
-    QVERIFY(!run.flow->mainWindow()->isLoaded());
+    QVERIFY2(!run.flow->mainWindow(), "cancelling builds no test window");
+    QCOMPARE(run.help->closeAllCalls, 1);
     QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
 }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "../records/filesizelimit.h"
 #include "catalogue.h"
 #include "coretestsupport.h"
 #include "cp1251.h"
@@ -284,11 +285,13 @@ TEST_F(ShippedTexts, EveryOtherSymbolIsReadAsTheNameInLowerCase) {
 }
 
 TEST_F(DataFolder, RerunningTruncatesAndGivesTheSameFile) {
-    ASSERT_TRUE(writeBytes(path("DATA.elm"), "1\r\nBC"));
-    ASSERT_TRUE(writeBytes(path("DATA~"), QByteArray(500, 'x')));
+    QByteArray plain = "BC/bc";
+    for (int k = 1; k < kElementCount; ++k) plain += "\rBC/bc";
+    ASSERT_TRUE(writeBytes(path("DATA.elm"), encodeElementBytes(plain, 1)));
+    ASSERT_TRUE(writeBytes(path("DATA~"), QByteArray(5000, 'x')));
     ASSERT_TRUE(decodeElementData(dir.path()).ok);
     const QByteArray first = readBytes(path("DATA~"));
-    EXPECT_EQ(first, "AB\r\n");
+    EXPECT_EQ(first, decodedForm(plain));
     ASSERT_TRUE(decodeElementData(dir.path()).ok);
     EXPECT_EQ(readBytes(path("DATA~")), first);
 }
@@ -318,6 +321,42 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingSource{"EmptyDataElm", QByteArray()},
                     FailingSource{"CodeOutOfRange", QByteArray("-5\r\na\xFF")}),
     [](const testing::TestParamInfo<FailingSource>& info) { return info.param.name; });
+
+// Data files that decode, but not to a whole table: the names found are
+// written, and the loss is told.
+class IncompleteDataFile : public DataFolder, public testing::WithParamInterface<const char*> {};
+
+TEST_P(IncompleteDataFile, IsReported) {
+    ASSERT_TRUE(QFile::copy(
+        envPath("CHEMARIN_TEST_DATA") + QStringLiteral("/datafile/") + QLatin1String(GetParam()),
+        path("DATA.elm")));
+    const DataFileStatus status = decodeElementData(dir.path());
+    EXPECT_FALSE(status.ok);
+    EXPECT_TRUE(status.error.contains(QStringLiteral("DATA.elm"))) << status.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IncompleteDataFile,
+                         testing::Values("truncated_half_of_the_lines.elm",
+                                         "wrong_shift_garbage.elm", "plain_text_not_data.elm"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// A full disk: "DATA~" cannot be written whole, so none is left and it is told.
+TEST_F(DataFolder, DecodedFileThatCannotBeWrittenWholeIsReported) {
+    ASSERT_TRUE(QFile::copy(shippedDataFile(), path("DATA.elm")));
+    DataFileStatus status;
+    {
+        RecordsTest::FileSizeLimit limit(512);
+        status = decodeElementData(dir.path());
+    }
+    EXPECT_FALSE(status.ok);
+    EXPECT_TRUE(status.error.contains(QStringLiteral("DATA~"))) << status.error.toStdString();
+    EXPECT_FALSE(QFile::exists(path("DATA~")));
+}
 
 struct TextsCase {
     const char* name;

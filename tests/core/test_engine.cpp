@@ -9,6 +9,7 @@
 #include "coretestsupport.h"
 #include "keyboardlayouts.h"
 #include "testengine.h"
+#include "desktopfakes.h"
 
 using namespace coretest;
 
@@ -134,7 +135,6 @@ TEST_F(Engine, WholeTestOfThreeTasks) {
     EXPECT_EQ(s.correctCount, 1);  // the start-up pass's "+"
     EXPECT_EQ(s.shownTexts[0], QStringLiteral("H"));
     EXPECT_EQ(s.expectedAnswer, QStringLiteral("Гідроген"));
-    EXPECT_EQ(s.resultsFilePath, QDir(dir.path()).filePath("Results.sum"));
     ASSERT_EQ(view.grades.size(), 1);
     EXPECT_EQ(view.grades[0].grade, 1);
     EXPECT_EQ(view.grades[0].raw, 0.0);

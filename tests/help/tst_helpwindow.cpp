@@ -11,6 +11,7 @@
 #include "helplauncher.h"
 #include "helpviewer.h"
 #include "helpwindow.h"
+#include "desktopfakes.h"
 
 namespace {
 

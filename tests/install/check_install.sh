@@ -13,6 +13,11 @@ done
 [ -x "$prefix/Chemarin" ] || { echo "program not executable"; failed=1; }
 grep -qx "Exec=\"$prefix/Chemarin\"" "$prefix/chemarin.desktop" || { echo "launcher Exec wrong"; failed=1; }
 grep -qx "Icon=$prefix/chemarin.png" "$prefix/chemarin.desktop" || { echo "launcher Icon wrong"; failed=1; }
+out="$(desktop-file-validate "$prefix/chemarin.desktop" 2>&1)" || { echo "launcher invalid: $out"; failed=1; }
+[ -z "$out" ] || { echo "desktop-file-validate: $out"; failed=1; }
+# The installed program answers in a shell without a display.
+version="$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/Chemarin" --version)" || { echo "Chemarin --version failed"; failed=1; }
+[[ "$version" =~ ^Chemarin\ [0-9] ]] || { echo "Chemarin --version said: $version"; failed=1; }
 # The companion reads nothing that is not there, with a clear message and a failure code.
 if "$prefix/chemarin-results" "$prefix/Results.sum" 2>/dev/null; then echo "missing file accepted"; failed=1; fi
 # Nothing but the program folder's own files.

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QString>
-#include <csignal>
+#include <QStringList>
 
 #include "cp1251.h"
+#include "filesizelimit.h"
 #include "results.h"
 
 namespace RecordsTest {
@@ -29,6 +29,14 @@ inline QByteArray scrambledByRule(const QByteArray& plain, int key) {
 inline QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files of a results folder, hidden ones included, except the lock file
+// that stays beside the results file once a copy has used it.
+inline QStringList filesBesideTheLock(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    names.removeAll(QStringLiteral(".Results.sum.lock"));
+    return names;
 }
 
 inline bool writeAll(const QString& path, const QByteArray& bytes) {
@@ -63,28 +71,5 @@ inline QByteArray resultsContentOfSize(qint64 size, int key, QByteArray* plain) 
     content.append(scrambleLine(last, key)).append("\r\n");
     return content;
 }
-
-// Limits the size of files this process writes, so that writes fail part-way
-// even for root, who ignores file permissions.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 }  // namespace RecordsTest

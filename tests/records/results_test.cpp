@@ -1,6 +1,7 @@
 #include "results.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +35,7 @@ struct KeyCase {
     int key;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class LineKeyTest : public testing::TestWithParam<KeyCase> {};
 
@@ -64,11 +61,7 @@ struct WrapCase {
     int scrambled;
 };
 
-void PrintTo(const WrapCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class ScrambleWrapTest : public testing::TestWithParam<WrapCase> {};
 
@@ -129,6 +122,49 @@ TEST(RecordTexts, HeaderAndFinalLines) {
                                             "Тестування закінчено: 13.07.2009 14:35:22\r"));
 }
 
+struct FieldCase {
+    const char* name;
+    QString typed;
+    QString kept;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderFieldTest : public testing::TestWithParam<FieldCase> {};
+
+// Whatever a caller passes, typed text gives exactly the six logical lines.
+TEST_P(HeaderFieldTest, TypedTextCannotStartALine) {
+    const FieldCase& c = GetParam();
+    const QString expected = QStringLiteral(
+                                 "_________________________\r"
+                                 "*************************\r"
+                                 "Клас: %1\r"
+                                 "Учень: %1 %1\r"
+                                 "Тестування розпочато: 13.07.2009 14:35:22\r"
+                                 "*************************\r")
+                                 .arg(c.kept);
+    EXPECT_EQ(buildHeaderRecord(c.typed, c.typed, c.typed, fixedTime()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeaderFieldTest,
+    testing::Values(
+        FieldCase{"forgedFinalRecord", QStringLiteral("Іван\rКількість завдань: 26\rОцінка: 12\r"),
+                  QStringLiteral("ІванКількість завдань: 26Оцінка: 12")},
+        FieldCase{"crLf", QStringLiteral("a\r\nb"), QStringLiteral("ab")},
+        FieldCase{"everyC0AndDel",
+                  [] {
+                      QString all;
+                      for (char16_t c = 0; c < 0x20; ++c) all += QChar(c);
+                      return QStringLiteral("x") + all + QChar(0x7f) + QStringLiteral("y");
+                  }(),
+                  QStringLiteral("xy")},
+        FieldCase{"c1NextLine", QStringLiteral("a\u0085b\u009bc"), QStringLiteral("abc")},
+        FieldCase{"unicodeSeparators", QStringLiteral("a\u2028b\u2029c"), QStringLiteral("abc")},
+        FieldCase{"lettersSpacesAndApostropheKept", QStringLiteral(" О'Ніл-Іванна "),
+                  QStringLiteral(" О'Ніл-Іванна ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- append ---------------------------------------------------------------
 
 class ResultsFileTest : public testing::Test {
@@ -136,9 +172,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString path() const { return dir_.filePath(QString::fromLatin1(kResultsFileName)); }
     QString folder() const { return dir_.path(); }
-    QStringList folderEntries() const {
-        return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList folderEntries() const { return filesBesideTheLock(folder()); }
 
 private:
     QTemporaryDir dir_;
@@ -197,11 +231,7 @@ struct WriteFailCase {
     QString errorStart;
 };
 
-void PrintTo(const WriteFailCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const WriteFailCase& c, std::ostream* os) { *os << c.name; }
 
 class AppendFailureTest : public testing::TestWithParam<WriteFailCase> {};
 
@@ -235,11 +265,7 @@ struct ReadBackCase {
     QByteArray innerBytes;  // must occur in the file away from record ends
 };
 
-void PrintTo(const ReadBackCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadBackTest : public testing::TestWithParam<ReadBackCase> {};
 
@@ -288,11 +314,7 @@ struct DisplayCase {
     QByteArray display;
 };
 
-void PrintTo(const DisplayCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayBytesTest : public testing::TestWithParam<DisplayCase> {};
 
@@ -315,11 +337,25 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"emptyLastLogicalLineKey0",
                     enc(QStringLiteral("_a\r\r")) + "\r\n" + enc(finalRecord()) + "\r\n", 0,
                     enc(QStringLiteral("_a\r\r")) + enc(finalRecord())},
-        // Written under key 12, read under key 0: no record end of key 0 in
-        // the file, so every CR ends a line and the text stays line by line.
-        DisplayCase{"otherKeyCutAtEveryCr",
+        // Another account's records read with their writer's key.
+        DisplayCase{"otherKeyReadWithItsWritersKey",
                     scr(headerRecord(), 12) + "\r\n" + scr(finalRecord(), 12) + "\r\n", 0,
-                    scr(headerRecord(), 12) + "\r" + scr(finalRecord(), 12)}),
+                    enc(headerRecord()) + enc(finalRecord())},
+        // "К" + 60 wraps past 255: the final record's key still comes from it.
+        DisplayCase{"finalRecordOfAWrappingKey",
+                    scr(headerRecord(), 5) + "\r\n" + scr(finalRecord(), 60) + "\r\n", 5,
+                    enc(headerRecord()) + enc(finalRecord())},
+        DisplayCase{"keyZeroWriterReadByKey100",
+                    enc(headerRecord()) + "\r\n" + scr(finalRecord(), 100) + "\r\n", 100,
+                    enc(headerRecord()) + enc(finalRecord())},
+        DisplayCase{"recordNoKeyExplainsIsShownAsItIsMarked",
+                    scr(headerRecord(), 12) + "\r\nAB\rC\r\n" + scr(finalRecord(), 40) + "\r\n", 12,
+                    enc(headerRecord()) + enc(QStringLiteral("[запис не розшифровано] ")) +
+                        "AB\rC\r" + enc(finalRecord())},
+        // A crash left a header without its line end; the next record is whole.
+        DisplayCase{"tornRecordDoesNotSwallowTheNext",
+                    scr(headerRecord(), 12).left(40) + scr(finalRecord(), 12) + "\r\n", 12,
+                    enc(headerRecord()).left(40) + enc(finalRecord())}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadFailCase {
@@ -330,11 +366,7 @@ struct ReadFailCase {
     QString errorStart;
 };
 
-void PrintTo(const ReadFailCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const ReadFailCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFailureTest : public testing::TestWithParam<ReadFailCase> {};
 
@@ -381,11 +413,7 @@ struct RotationCase {
     bool rotated;
 };
 
-void PrintTo(const RotationCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
 
 class RotationTest : public testing::TestWithParam<RotationCase> {};
 
@@ -417,8 +445,7 @@ TEST_P(RotationTest, ArchivesOnlyAboveLimit) {
     QByteArray expected = plain;
     expected.replace("\r", "\r\r\n");
     EXPECT_EQ(readAll(archive), expected);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QFileInfo(archive).fileName()});
+    EXPECT_EQ(filesBesideTheLock(dir.path()), QStringList{QFileInfo(archive).fileName()});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -469,4 +496,169 @@ TEST_F(ResultsFileTest, FailedRotationLeavesResultsUntouched) {
     EXPECT_EQ(readAll(path()), content);
     // No half-written archive or temporary file stays behind.
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Results.sum")});
+}
+
+// ---- copies sharing the folder ---------------------------------------------
+
+TEST_F(ResultsFileTest, ArchiveIsNamedAfterTheMessageIsClosed) {
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(path(), resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)));
+    QDateTime now = fixedTime();
+    const RotationResult result = rotateResultsFile(
+        path(), 12, [&now](const QString&) { now = now.addSecs(16); }, [&now] { return now; });
+    ASSERT_TRUE(result.rotated) << result.error.toStdString();
+    EXPECT_EQ(result.archivePath, archivePath(folder(), fixedTime().addSecs(16)));
+}
+
+// Two copies past the limit at once: the second confirms its message after
+// the first has archived and written its new header. It must neither archive
+// the old records again nor delete that header.
+TEST_F(ResultsFileTest, SecondRotationAfterAnotherCopysRotationKeepsItsRecords) {
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(path(), resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)));
+    const QString otherHeader = buildHeaderRecord(QStringLiteral("5-В"), QStringLiteral("Інша"),
+                                                  QStringLiteral("Копія"), fixedTime());
+    RotationResult other;
+    const RotationResult result = rotateResultsFile(
+        path(), 12,
+        [&](const QString&) {
+            other = rotateResultsFile(path(), 12, {}, fixedTime().addSecs(-1));
+            ASSERT_TRUE(appendRecord(path(), otherHeader, 12).ok);
+        },
+        fixedTime());
+
+    ASSERT_TRUE(other.rotated) << other.error.toStdString();
+    EXPECT_FALSE(result.rotated);
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(readAll(path()), scrambledByRule(Cp1251::encode(otherHeader), 12) + "\r\n");
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("Results.sum"),
+                                            QFileInfo(other.archivePath).fileName()}));
+}
+
+TEST_F(ResultsFileTest, LeftoverTemporaryArchiveGoesAtTheNextRotation) {
+    const QString leftover = folder() + QStringLiteral("/Results-archive.AbC123.tmp");
+    ASSERT_TRUE(writeAll(leftover, QByteArray(1000, 'x')));
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(path(), resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)));
+    const RotationResult result = rotateResultsFile(path(), 12, {}, fixedTime());
+    ASSERT_TRUE(result.rotated) << result.error.toStdString();
+    EXPECT_EQ(folderEntries(), QStringList{QFileInfo(result.archivePath).fileName()});
+}
+
+struct TailCase {
+    const char* name;
+    QByteArray before;  // what the file holds before the append
+    QByteArray gap;     // what must come between it and the new record
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendTailTest : public testing::TestWithParam<TailCase> {};
+
+TEST_P(AppendTailTest, NewRecordStartsItsOwnLine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    if (!GetParam().before.isNull()) {
+        ASSERT_TRUE(writeAll(path, GetParam().before));
+    }
+    ASSERT_TRUE(appendRecord(path, finalRecord(), 12).ok);
+    const QByteArray record = scrambleLine(Cp1251::encode(finalRecord()), 12) + "\r\n";
+    EXPECT_EQ(readAll(path), GetParam().before + GetParam().gap + record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, AppendTailTest,
+    testing::Values(TailCase{"noFile", QByteArray(), {}}, TailCase{"emptyFile", "", {}},
+                    TailCase{"wholeRecord", scrambleLine("x\r", 12) + "\r\n", {}},
+                    TailCase{"tornRecord", scrambleLine("Кількість", 12), "\r\n"},
+                    TailCase{"tornAfterCr", scrambleLine("x\r", 12) + "\r", "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef Q_OS_UNIX
+// A folder that a class of accounts shares (group-writable) gets files the
+// group can write, whatever the umask leaves; archives are no 0600 files.
+TEST(SharedModes, FollowTheFolderAndNeverNarrowTheFileTheyReplace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    const mode_t saved = ::umask(027);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::WriteGroup | QFile::ExeGroup));
+    const auto modeOf = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+
+    const bool appended = appendRecord(path, finalRecord(), 12).ok;
+    const unsigned created = modeOf(path);
+    // A teacher's earlier Results.sum, readable by all: the archive keeps that.
+    QByteArray plain;
+    const bool filled = writeAll(path, resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)) &&
+                        ::chmod(QFile::encodeName(path).constData(), 0664) == 0;
+    const RotationResult rotated = rotateResultsFile(path, 12, {}, fixedTime());
+    ::umask(saved);
+
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(created, 0660u);
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(rotated.rotated) << rotated.error.toStdString();
+    EXPECT_EQ(modeOf(rotated.archivePath), 0664u);
+}
+#endif
+
+// ---- records of several accounts in one file ----------------------------------
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    return readAll(QStringLiteral(RECORDS_DATA_DIR "/") + QLatin1String(name));
+}
+
+// The plain records of three_accounts_keys_12_66_100.sum, in the order written.
+QByteArray threeAccountsPlain() {
+    const QDateTime t = fixedTime();
+    return Cp1251::encode(buildHeaderRecord(QStringLiteral("9-А"), QStringLiteral("Коваленко"),
+                                            QStringLiteral("Галина"), t) +
+                          buildFinalRecord(24, 19, 10, t) +
+                          buildHeaderRecord(QStringLiteral("9-Б"), QStringLiteral("Кравець"),
+                                            QStringLiteral("Олекса"), t) +
+                          buildFinalRecord(30, 30, 12, t) +
+                          buildHeaderRecord(QStringLiteral("10-В"), QStringLiteral("Шевчук"),
+                                            QStringLiteral("Ярина"), t) +
+                          buildFinalRecord(5, 1, 3, t));
+}
+
+}  // namespace
+
+class SeveralAccounts : public testing::TestWithParam<int> {};
+
+// Whoever reads it, the teacher or one of the pupils, reads every record.
+TEST_P(SeveralAccounts, EveryRecordIsReadWithItsWritersKey) {
+    const QByteArray content = fixture("three_accounts_keys_12_66_100.sum");
+    ASSERT_FALSE(content.isEmpty());
+    EXPECT_EQ(resultsDisplayBytes(content, GetParam()), threeAccountsPlain());
+
+    QByteArray archived = threeAccountsPlain();
+    archived.replace("\r", "\r\r\n");
+    EXPECT_EQ(archiveBytes(content, GetParam()), archived);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderKeys, SeveralAccounts, testing::Values(0, 3, 12, 66, 100));
+
+TEST(SeveralAccounts, FileReadBackGivesTheSameText) {
+    const ReadResult read =
+        readResultsText(QStringLiteral(RECORDS_DATA_DIR "/three_accounts_keys_12_66_100.sum"), 3);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.text, Cp1251::decode(threeAccountsPlain()));
+}
+
+TEST(SeveralAccounts, RecordNoKeyExplainsIsMarkedAndTheOthersRead) {
+    const ReadResult read = readResultsText(
+        QStringLiteral(RECORDS_DATA_DIR "/record_no_key_explains_between_key_7.sum"), 3);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    const QDateTime t = fixedTime();
+    EXPECT_EQ(read.text, buildHeaderRecord(QStringLiteral("7-А"), QStringLiteral("Бондар"),
+                                           QStringLiteral("Іра"), t) +
+                             QStringLiteral("[запис не розшифровано] AB\rCя\r") +
+                             buildFinalRecord(12, 6, 6, t));
 }

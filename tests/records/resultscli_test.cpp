@@ -53,11 +53,7 @@ struct RowsCase {
     QList<QStringList> rows;
 };
 
-void PrintTo(const RowsCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 class TestsFromTextTest : public testing::TestWithParam<RowsCase> {};
 
@@ -105,11 +101,7 @@ struct CsvFieldCase {
     QString quoted;
 };
 
-void PrintTo(const CsvFieldCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const CsvFieldCase& c, std::ostream* os) { *os << c.name; }
 
 class CsvFieldTest : public testing::TestWithParam<CsvFieldCase> {};
 
@@ -126,7 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
         CsvFieldCase{"comma", QStringLiteral("9,А"), QStringLiteral("\"9,А\"")},
         CsvFieldCase{"quoteDoubled", QStringLiteral("9 \"А\""), QStringLiteral("\"9 \"\"А\"\"\"")},
         CsvFieldCase{"carriageReturn", QStringLiteral("a\rb"), QStringLiteral("\"a\rb\"")},
-        CsvFieldCase{"lineFeed", QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")}),
+        CsvFieldCase{"lineFeed", QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")},
+        CsvFieldCase{"dashInsideLeftAlone", QStringLiteral("9-А"), QStringLiteral("9-А")},
+        CsvFieldCase{"equalsFormula", QStringLiteral("=1+2"), QStringLiteral("'=1+2")},
+        CsvFieldCase{"plusFormula", QStringLiteral("+380"), QStringLiteral("'+380")},
+        CsvFieldCase{"minusFormula", QStringLiteral("-2+3"), QStringLiteral("'-2+3")},
+        CsvFieldCase{"atFormula", QStringLiteral("@SUM(A1)"), QStringLiteral("'@SUM(A1)")},
+        CsvFieldCase{"leadingTab", QStringLiteral("\t=1"), QStringLiteral("'\t=1")},
+        CsvFieldCase{"leadingCarriageReturnQuotedAfterGuard", QStringLiteral("\r=1"),
+                     QStringLiteral("\"'\r=1\"")},
+        CsvFieldCase{"formulaWithCommaGuardedInsideQuotes",
+                     QStringLiteral("=HYPERLINK(\"x\",\"y\")"),
+                     QStringLiteral("\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\"")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the command ------------------------------------------------------------
@@ -153,9 +156,12 @@ private:
     QTemporaryDir dir_;
 };
 
-const QString kCsvHeader = QStringLiteral(
-    "Файл,Клас,Прізвище,Ім'я,Початок,Кількість завдань,Правильних відповідей,Оцінка,"
-    "Кінець\r\n");
+// The byte-order mark leads the file.
+const QString kCsvHeader =
+    QChar(0xFEFF) +
+    QStringLiteral(
+        "Файл,Клас,Прізвище,Ім'я,Початок,Кількість завдань,Правильних відповідей,Оцінка,"
+        "Кінець\r\n");
 
 QString csvRows(const QString& file) {
     return file + QStringLiteral(",9-А,Коваленко,Галина,") + kStamp + QStringLiteral(",24,19,10,") +
@@ -179,11 +185,7 @@ struct RunCase {
     QString errPart;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class CliRunTest : public testing::TestWithParam<RunCase> {};
 
@@ -198,8 +200,8 @@ TEST_P(CliRunTest, ExitCodeAndOutput) {
     QByteArray err;
     EXPECT_EQ(ResultsCli::run(args, out, err), c.exitCode);
     if (!c.out.isNull()) {
-        EXPECT_EQ(QString::fromUtf8(out),
-                  QString(c.out).replace(QStringLiteral("%1"), folder.folder()));
+        // Bytes, not text: decoding would drop a byte-order mark.
+        EXPECT_EQ(out, QString(c.out).replace(QStringLiteral("%1"), folder.folder()).toUtf8());
     }
     if (c.errPart.isEmpty()) {
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
@@ -250,7 +252,15 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 QString(""),
                 QStringLiteral("Файл результатів порожній: ")},
-        RunCase{"help", {QStringLiteral("--help")}, 0, QString(), {}},
+        RunCase{"help", {QStringLiteral("--help")}, 0, ResultsCli::usageText(), {}},
+        RunCase{"helpShort", {QStringLiteral("-h")}, 0, ResultsCli::usageText(), {}},
+        RunCase{"version", {QStringLiteral("--version")}, 0, ResultsCli::versionText(), {}},
+        RunCase{"lastKeyCounts",
+                {QStringLiteral("--key-from"), QStringLiteral("nobody"),
+                 QStringLiteral("--key-from=!"), QStringLiteral("%1/Results.sum")},
+                0,
+                printed(),
+                {}},
         RunCase{"noFile",
                 {QStringLiteral("--csv")},
                 2,
@@ -298,4 +308,152 @@ TEST(CliProgram, BuiltBinaryWritesUtf8AndFailsNonZero) {
     EXPECT_TRUE(missing.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(QString::fromUtf8(missing.readAllStandardError())
                     .contains(QStringLiteral("Файл результатів не знайдено: ")));
+}
+
+// A pupil types the class and names, so a formula can reach the spreadsheet.
+TEST(CliCsv, PupilTypedFormulaIsGuardedInTheExport) {
+    QTemporaryDir dir;
+    const QString results = dir.filePath(QStringLiteral("Results.sum"));
+    const int key = lineKey(QStringLiteral("!"));
+    appendRecord(results,
+                 buildHeaderRecord(QStringLiteral("=1+2"), QStringLiteral("@cmd"),
+                                   QStringLiteral("-5"), fixedTime()),
+                 key);
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(ResultsCli::run({QStringLiteral("--csv"), QStringLiteral("--key-from=!"), results},
+                              out, err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out, (kCsvHeader + results + QStringLiteral(",'=1+2,'@cmd,'-5,") + kStamp +
+                    QStringLiteral(",,,,\r\n"))
+                       .toUtf8());
+}
+
+TEST(CliHelp, NamesTheFormulaGuardAndEveryExitCode) {
+    const QString help = ResultsCli::usageText();
+    EXPECT_TRUE(help.contains(QStringLiteral("=, +, -, @"))) << help.toStdString();
+    for (const char* code : {"0 -", "1 -", "2 -", "3 -"})
+        EXPECT_TRUE(help.contains(QLatin1String(code))) << code;
+}
+
+struct WriteCase {
+    const char* name;
+    QString path;
+    bool ok;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteFullyTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteFullyTest, ReportsWhetherEveryByteWasWritten) {
+    QTemporaryDir dir;
+    const QString path = QString(GetParam().path).replace(QStringLiteral("%1"), dir.path());
+    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(stream, nullptr) << path.toStdString();
+    // More than one stdio buffer, so part of it is written before the flush.
+    const QByteArray bytes(100000, 'x');
+    QString reason;
+    EXPECT_EQ(ResultsCli::writeFully(stream, bytes, &reason), GetParam().ok);
+    std::fclose(stream);
+    if (GetParam().ok) {
+        EXPECT_TRUE(reason.isEmpty());
+        EXPECT_EQ(readAll(path), bytes);
+    } else {
+        EXPECT_FALSE(reason.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, WriteFullyTest,
+                         testing::Values(WriteCase{"regularFile", QStringLiteral("%1/out"), true},
+                                         WriteCase{"fullDevice", QStringLiteral("/dev/full"),
+                                                   false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+QString resultsProgram() {
+    return qEnvironmentVariable("CHEMARIN_PROGRAM_DIR") + QStringLiteral("/chemarin-results");
+}
+
+}  // namespace
+
+class CliProgramOutputTest : public testing::TestWithParam<QStringList> {};
+
+TEST_P(CliProgramOutputTest, FullDiskFailsWithMessage) {
+    CliFolder folder;
+    QProcess run;
+    run.setStandardOutputFile(QStringLiteral("/dev/full"));
+    run.start(resultsProgram(), QStringList(GetParam()) << folder.results());
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), ResultsCli::kOutputFailed);
+    EXPECT_TRUE(QString::fromUtf8(run.readAllStandardError())
+                    .contains(QStringLiteral("не вдалося записати вивід")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliProgramOutputTest,
+                         testing::Values(QStringList{QStringLiteral("--key-from=!")},
+                                         QStringList{QStringLiteral("--csv"),
+                                                     QStringLiteral("--key-from=!")},
+                                         QStringList{QStringLiteral("--version")}),
+                         [](const auto& info) {
+                             return info.param.join(QString())
+                                 .remove(QLatin1Char('-'))
+                                 .remove(QLatin1Char('!'))
+                                 .remove(QLatin1Char('='))
+                                 .toStdString();
+                         });
+
+// What a teacher's script reads: Python's csv module, told the file may start
+// with a byte-order mark, sees the same cells as a spreadsheet.
+TEST(CliCsv, PythonCsvModuleReadsTheExport) {
+    CliFolder folder;
+    const QString csvPath = folder.path(QStringLiteral("class.csv"));
+    QProcess run;
+    run.setStandardOutputFile(csvPath);
+    run.start(resultsProgram(),
+              {QStringLiteral("--csv"), QStringLiteral("--key-from=!"), folder.results()});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(readAll(csvPath).startsWith("\xEF\xBB\xBF"));
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, sys\n"
+                                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                 "    for row in csv.reader(f):\n"
+                                 "        print('|'.join(row[1:]))\n"),
+                  csvPath});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
+              QStringLiteral("Клас|Прізвище|Ім'я|Початок|Кількість завдань|"
+                             "Правильних відповідей|Оцінка|Кінець\n"
+                             "9-А|Коваленко|Галина|") +
+                  kStamp + QStringLiteral("|24|19|10|") + kStamp +
+                  QStringLiteral("\n9-А|Коваленко|Галина|") + kStamp + QStringLiteral("||||\n"));
+}
+
+// Pupils under their own accounts: each row read with its writer's key,
+// whoever runs the command.
+TEST(CliSeveralAccounts, CsvHasOneRowPerTestWhoeverWroteIt) {
+    const QString file = QStringLiteral(RECORDS_DATA_DIR "/three_accounts_keys_12_66_100.sum");
+    const QString stamp = QStringLiteral("13.07.2009 14:35:22");
+    for (const QString& reader : {QStringLiteral("!"), QStringLiteral("teacher")}) {
+        QByteArray out;
+        QByteArray err;
+        EXPECT_EQ(
+            ResultsCli::run({QStringLiteral("--csv"), QStringLiteral("--key-from"), reader, file},
+                            out, err),
+            0);
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        EXPECT_EQ(out, (kCsvHeader + QStringLiteral("%1,9-А,Коваленко,Галина,%2,24,19,10,%2\r\n"
+                                                    "%1,9-Б,Кравець,Олекса,%2,30,30,12,%2\r\n"
+                                                    "%1,10-В,Шевчук,Ярина,%2,5,1,3,%2\r\n")
+                                         .arg(file, stamp))
+                           .toUtf8());
+    }
 }

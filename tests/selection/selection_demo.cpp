@@ -6,6 +6,7 @@
 
 #include "catalogue.h"
 #include "datafile.h"
+#include "messageboxes.h"
 #include "selectionwindow.h"
 #include "settingsstore.h"
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
         store.writeSetting(QStringLiteral("Elements"), QString::fromLatin1(key),
                            QStringLiteral("1"));
 
-    auto* form = new SelectionWindow(folder.path(), catalogue, store);
+    QtMessageBoxes messages;
+    auto* form = new SelectionWindow(folder.path(), catalogue, store, messages);
     form->show();
     return app.exec();
 }

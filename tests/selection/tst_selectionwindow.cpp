@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,15 +7,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 #include "adminname.h"
 #include "canvas.h"
 #include "catalogue.h"
 #include "elementbox.h"
-#include "selectionwindow.h"
-#include "selectionlayout.h"
+#include "fakemessageboxes.h"
 #include "selection.h"
+#include "selectionlayout.h"
+#include "selectionwindow.h"
 #include "settingsstore.h"
 
 namespace {
@@ -40,12 +43,6 @@ public:
     }
     QStringList log;
     bool refuseWrites = false;
-};
-
-struct Message {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
 };
 
 QString dataPath(const QString& name) {
@@ -77,6 +74,49 @@ QStringList defaultKeysInTableOrder() {
     return keys;
 }
 
+// WCAG relative luminance and contrast ratio.
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The darkest pixel inside `area`: the core of the text's strokes.
+QColor darkest(const QImage& image, const QRect& area) {
+    QColor result = Qt::white;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (luminance(c) < luminance(result)) result = c;
+        }
+    }
+    return result;
+}
+
+// Rows spanned by ink (dark pixels) inside `area`.
+QPair<int, int> inkRows(const QImage& image, const QRect& area) {
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
 }  // namespace
 
 class TestSelectionWindow : public QObject {
@@ -94,6 +134,13 @@ private slots:
     void blockColours();
     void windowFrame();
     void emptyBoxesCannotBeTicked();
+    void tickedBoxesReadableAndPressedIn_data();
+    void tickedBoxesReadableAndPressedIn();
+    void buttonsArePeach();
+    void periodDigitsCentred_data();
+    void periodDigitsCentred();
+    void controlsSpeakToScreenReaders();
+    void screenReaderTicksABox();
 
     void load_data();
     void load();
@@ -129,7 +176,8 @@ private:
     std::unique_ptr<ElementCatalogue> m_catalogue;
     std::unique_ptr<RecordingStore> m_store;
     QPointer<SelectionWindow> m_form;
-    QList<Message> m_messages;
+    FakeMessageBoxes m_messageBoxes;
+    const QList<FakeMessageBoxes::Shown>& m_messages = m_messageBoxes.shown;
 };
 
 void TestSelectionWindow::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -139,7 +187,7 @@ void TestSelectionWindow::init() {
     QVERIFY(m_folder->isValid());
     m_catalogue = std::make_unique<ElementCatalogue>();
     m_store = std::make_unique<RecordingStore>();
-    m_messages.clear();
+    m_messageBoxes.shown.clear();
 }
 
 void TestSelectionWindow::cleanup() {
@@ -157,11 +205,7 @@ SelectionWindow* TestSelectionWindow::makeForm(const QString& dataFile) {
         return nullptr;
     }
     delete m_form.data();
-    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store);
-    m_form->setMessageShower(
-        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            m_messages << Message{icon, title, text};
-        });
+    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store, m_messageBoxes);
     return m_form;
 }
 
@@ -216,8 +260,9 @@ void TestSelectionWindow::everyBoxHasItsOwnCell() {
     for (int i = 0; i < kElementCount; ++i) {
         const QRect r = SelectionLayout::boxRect(i);
         corners.insert({r.left(), r.top()});
-        QVERIFY2(QRect(0, 0, SelectionLayout::kClientWidth, SelectionLayout::kClientHeight).contains(r),
-                 qPrintable(QString::number(i)));
+        QVERIFY2(
+            QRect(0, 0, SelectionLayout::kClientWidth, SelectionLayout::kClientHeight).contains(r),
+            qPrintable(QString::number(i)));
     }
     QCOMPARE(corners.size(), kElementCount);
 }
@@ -292,6 +337,135 @@ void TestSelectionWindow::emptyBoxesCannotBeTicked() {
     QVERIFY(m_store->log.isEmpty());
 }
 
+void TestSelectionWindow::tickedBoxesReadableAndPressedIn_data() {
+    QTest::addColumn<int>("index");
+    QTest::newRow("H on the s colour") << 0;
+    QTest::newRow("B on the p colour") << 4;
+    QTest::newRow("Fe on the d colour") << 25;
+    QTest::newRow("Ce on the f colour") << 57;
+}
+
+void TestSelectionWindow::tickedBoxesReadableAndPressedIn() {
+    QFETCH(int, index);
+    SelectionWindow* form = makeForm(QString());
+    QVERIFY(form);
+    QAbstractButton* b = form->Check1(index);
+    const QImage raised = b->grab().toImage();
+    b->setChecked(true);
+    QVERIFY((*m_catalogue)[index].selected);
+    const QImage pressed = b->grab().toImage();
+
+    // Inside the 2-pixel 3D edge, in the image's device pixels.
+    const int edge = qCeil(3 * pressed.devicePixelRatio());
+    const QRect inside = pressed.rect().adjusted(edge, edge, -edge, -edge);
+    const QColor fill = pressed.pixelColor(inside.topLeft());
+    QCOMPARE(fill, SelectionLayout::blockColour(index));
+    const QColor caption = darkest(pressed, inside);
+    QVERIFY2(contrast(caption, fill) >= 4.5,
+             qPrintable(QStringLiteral("caption %1 on %2: %3 : 1")
+                            .arg(caption.name(), fill.name())
+                            .arg(contrast(caption, fill), 0, 'f', 2)));
+    // Still told apart from an unticked box by its caption, not only its edge.
+    QVERIFY(caption != darkest(raised, inside));
+
+    // Pressed in: dark edge top and left, light bottom and right; raised the other way.
+    const int midX = pressed.width() / 2;
+    const int midY = pressed.height() / 2;
+    const auto edges = [](const QImage& image, int x1, int y1, int x2, int y2) {
+        return qGray(image.pixel(x1, y1)) - qGray(image.pixel(x2, y2));
+    };
+    QVERIFY(edges(pressed, 0, midY, pressed.width() - 1, midY) < 0);
+    QVERIFY(edges(pressed, midX, 0, midX, pressed.height() - 1) < 0);
+    QVERIFY(edges(raised, 0, midY, raised.width() - 1, midY) > 0);
+}
+
+void TestSelectionWindow::buttonsArePeach() {
+    const SelectionWindow* form = makeForm(QString());
+    QVERIFY(form);
+    const QColor peach(255, 224, 192);
+    for (QPushButton* button : {form->Command1(), form->Command2(), form->Command3()}) {
+        const QImage face = button->grab().toImage();
+        // Left of the centred caption, inside the 3D edge.
+        const int edge = qCeil(3 * face.devicePixelRatio());
+        QCOMPARE(face.pixelColor(edge, face.height() / 2), peach);
+        QCOMPARE(face.pixelColor(face.width() - 1 - edge, edge), peach);
+    }
+}
+
+void TestSelectionWindow::periodDigitsCentred_data() {
+    QTest::addColumn<int>("period");
+    for (int period = 1; period <= 7; ++period)
+        QTest::newRow(qPrintable(QStringLiteral("period %1").arg(period))) << period;
+}
+
+void TestSelectionWindow::periodDigitsCentred() {
+    QFETCH(int, period);
+    const SelectionWindow* form = makeForm(QString());
+    QVERIFY(form);
+    QLabel* label = form->Label1(period + 7);
+    const QImage image = label->grab().toImage();
+    // The thin border still runs round the whole label.
+    for (const QPoint edge :
+         {QPoint(image.width() / 2, 0), QPoint(image.width() / 2, image.height() - 1),
+          QPoint(0, image.height() / 2), QPoint(image.width() - 1, image.height() / 2)})
+        QVERIFY2(qGray(image.pixel(edge)) < 128,
+                 qPrintable(QStringLiteral("border at %1,%2").arg(edge.x()).arg(edge.y())));
+    const int edge = qCeil(2 * image.devicePixelRatio());
+    const QPair<int, int> ink = inkRows(image, image.rect().adjusted(edge, edge, -edge, -edge));
+    QVERIFY(ink.first >= 0);
+    const double inkMiddle = (ink.first + ink.second) / 2.0;
+    QVERIFY2(qAbs(inkMiddle - (image.height() - 1) / 2.0) <= 2.5,
+             qPrintable(QStringLiteral("digit rows %1..%2 in a label %3 high")
+                            .arg(ink.first)
+                            .arg(ink.second)
+                            .arg(image.height())));
+}
+
+void TestSelectionWindow::controlsSpeakToScreenReaders() {
+    SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
+    QVERIFY(form);
+    const QSet<QAccessible::Role> usable = {QAccessible::CheckBox, QAccessible::Button,
+                                            QAccessible::EditableText};
+    QList<QWidget*> controls;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !w->isHidden()) controls << w;
+    }
+    QCOMPARE(controls.size(), kElementCount - 3 + 4);  // boxes, Text1 and three buttons
+    for (QWidget* control : controls) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(iface);
+        const QString name = iface->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), control->metaObject()->className());
+        QVERIFY2(usable.contains(iface->role()), qPrintable(name));
+        if (iface->role() != QAccessible::EditableText) {
+            QVERIFY2(iface->actionInterface(), qPrintable(name));
+            QVERIFY2(!iface->actionInterface()->actionNames().isEmpty(), qPrintable(name));
+        }
+    }
+
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form->Text1());
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Ім'я адміністратора"));
+    QAccessibleInterface* hydrogen = QAccessible::queryAccessibleInterface(form->Check1(0));
+    QCOMPARE(hydrogen->role(), QAccessible::CheckBox);
+    QCOMPARE(hydrogen->text(QAccessible::Name), QStringLiteral("H"));
+    // The name read from the data file is what the pointer's tip shows too.
+    QCOMPARE(hydrogen->text(QAccessible::Description), form->Check1(0)->toolTip());
+    QVERIFY(!hydrogen->text(QAccessible::Description).isEmpty());
+}
+
+void TestSelectionWindow::screenReaderTicksABox() {
+    SelectionWindow* form = makeForm(QString());
+    QVERIFY(form);
+    QAccessibleInterface* iron = QAccessible::queryAccessibleInterface(form->Check1(25));
+    QVERIFY(iron && iron->actionInterface());
+    QVERIFY(!iron->state().checked);
+    iron->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(form->Check1(25)->isChecked());
+    QVERIFY(iron->state().checked);
+    QVERIFY((*m_catalogue)[25].selected);
+    QCOMPARE(m_store->elementKeys(), QStringList{QStringLiteral("25")});
+}
+
 void TestSelectionWindow::load_data() {
     QTest::addColumn<QString>("dataFile");
     QTest::addColumn<QStringList>("storedKeys");  // empty: no "Elements" section
@@ -346,7 +520,7 @@ void TestSelectionWindow::load() {
     for (int i = 0; i < kElementCount; ++i) {
         QCOMPARE((*m_catalogue)[i].selected, ticked.contains(i));
         const QColor caption =
-            ticked.contains(i) ? QApplication::palette().color(QPalette::Mid) : QColor(Qt::black);
+            ticked.contains(i) ? SelectionLayout::tickedCaptionColour() : QColor(Qt::black);
         QCOMPARE(box(*form, i)->captionColour(), caption);
     }
     QCOMPARE(form->Check1(slot)->toolTip(), name);
@@ -397,8 +571,7 @@ void TestSelectionWindow::ticking() {
 
     QCOMPARE(form->Check1(index)->isChecked(), ticked);
     QCOMPARE((*m_catalogue)[index].selected, ticked);
-    const QColor caption =
-        ticked ? QApplication::palette().color(QPalette::Mid) : QColor(Qt::black);
+    const QColor caption = ticked ? SelectionLayout::tickedCaptionColour() : QColor(Qt::black);
     QCOMPARE(box(*form, index)->captionColour(), caption);
     const std::optional<SettingsRows> rows = m_store->listSettings("Elements");
     if (ticked) {

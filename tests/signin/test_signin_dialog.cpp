@@ -1,23 +1,32 @@
+#include <QAccessible>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "../records/recordstestutil.h"
 #include "adminname.h"
-#include "signindialog.h"
+#include "desktopfakes.h"
+#include "fakemessageboxes.h"
 #include "helpviewer.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "results.h"
+#include "resultsjournal.h"
+#include "screenfit.h"
 #include "settingsstore.h"
+#include "signindialog.h"
 
 namespace {
 
@@ -25,8 +34,9 @@ namespace {
 struct SignIn {
     explicit SignIn(const QString& folder, MemorySettingsStore& sharedStore)
         : store(sharedStore),
+          journal(folder),
           dialog(std::make_unique<SignInDialog>(
-              folder, SignInDialog::Services{store, help, pause, opacity, messages})) {
+              SignInDialog::Services{store, help, pause, opacity, messages, journal})) {
         dialog->show();
     }
 
@@ -41,6 +51,7 @@ struct SignIn {
     FakePause pause;
     QtWindowOpacity opacity;
     FakeMessageBoxes messages;
+    ResultsJournal journal;
     std::unique_ptr<SignInDialog> dialog;
 };
 
@@ -61,8 +72,11 @@ private slots:
     void confirm();
     void incompleteDataAnswer_data();
     void incompleteDataAnswer();
+    void pastedTextCannotBreakTheRecord_data();
+    void pastedTextCannotBreakTheRecord();
     void twoPupilSignInsAppendTwoHeadersInOrder();
     void oversizedResultsFileIsRotatedWithAMessage();
+    void failedRotationIsTold();
     void failedHeaderRecordIsToldButTheTestGoesOn();
     void f1OpensMainHelp_data();
     void f1OpensMainHelp();
@@ -70,6 +84,12 @@ private slots:
     void titleBarCloseDoesNothing();
     void clicksQueuedDuringSignInAreIgnored_data();
     void clicksQueuedDuringSignInAreIgnored();
+    void cannotBeMinimised();
+    void centredOnItsScreen();
+    void staysOnSmallScreens_data();
+    void staysOnSmallScreens();
+    void controlsSpeakToScreenReaders_data();
+    void controlsSpeakToScreenReaders();
 };
 
 void TestSignInDialog::loadPreparesWindowAndDefaultName() {
@@ -84,7 +104,7 @@ void TestSignInDialog::loadPreparesWindowAndDefaultName() {
     QVERIFY(!d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(qAbs(d.windowOpacity() - 220.0 / 255.0) < 1.0 / 255.0);
     QCOMPARE(d.palette().color(QPalette::Window), QColor(192, 255, 255));
-    QCOMPARE(d.resultsPath(), QDir(dir.path()).filePath(QStringLiteral("Results.sum")));
+    QCOMPARE(run.journal.path(), QDir(dir.path()).filePath(QStringLiteral("Results.sum")));
     QVERIFY(d.OKButton()->isDefault());
     QCOMPARE(d.CancelButton()->text(), QStringLiteral("Відмінити"));
     QCOMPARE(d.Command1()->toolTip(), QStringLiteral("Довідка"));
@@ -184,7 +204,7 @@ void TestSignInDialog::confirm() {
     QCOMPARE(run.dialog->isVisible(), outcome == QLatin1String("incomplete"));
 
     const bool pupilRoad = outcome == QLatin1String("pupil");
-    QCOMPARE(QFile::exists(run.dialog->resultsPath()), pupilRoad);
+    QCOMPARE(QFile::exists(run.journal.path()), pupilRoad);
     QCOMPARE(run.help.closeAllCalls, pupilRoad ? 1 : 0);
     QCOMPARE(run.pause.totalMilliseconds, pupilRoad ? 1000 : 0);
     if (pupilRoad) {
@@ -229,10 +249,66 @@ void TestSignInDialog::incompleteDataAnswer() {
 
     QCOMPARE(quit.size(), ends ? 1 : 0);
     QCOMPARE(cancelled.size(), 0);
-    QVERIFY(!QFile::exists(run.dialog->resultsPath()));
+    QVERIFY(!QFile::exists(run.journal.path()));
     QCOMPARE(run.dialog->Text1()->text(), QStringLiteral("7-А"));
     QCOMPARE(run.dialog->Text2()->text(), QStringLiteral("Петренко"));
     QCOMPARE(run.dialog->Text3()->text(), QString());
+}
+
+void TestSignInDialog::pastedTextCannotBreakTheRecord_data() {
+    QTest::addColumn<int>("field");  // 1 class, 2 surname, 3 first name
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+
+    const QString forgedGrade = QStringLiteral(
+        "\rКількість завдань: 26\rКількість правильних відповідей: 26\rОцінка: 12\r");
+    QTest::newRow("forged final record by CR in first name")
+        << 3 << QStringLiteral("Іван") + forgedGrade
+        << QStringLiteral("ІванКількість завдань: 26Кількість правильних відповідей: 26Оцінка: 12");
+    QTest::newRow("CR LF in surname")
+        << 2 << QStringLiteral("Петренко\r\nКлас: 11") << QStringLiteral("ПетренкоКлас: 11");
+    QTest::newRow("LF in class") << 1 << QStringLiteral("7-А\nОцінка: 12")
+                                 << QStringLiteral("7-АОцінка: 12");
+    QTest::newRow("line separator U+2028")
+        << 3 << QStringLiteral("Іван\u2028Оцінка: 12") << QStringLiteral("ІванОцінка: 12");
+    QTest::newRow("paragraph separator U+2029")
+        << 3 << QStringLiteral("Іван\u2029x") << QStringLiteral("Іванx");
+    QTest::newRow("next line U+0085")
+        << 2 << QStringLiteral("Петренко\u0085x") << QStringLiteral("Петренкоx");
+    QTest::newRow("tab, vertical tab, form feed")
+        << 1 << QStringLiteral("7\t-\vА\f") << QStringLiteral("7-А");
+    QTest::newRow("DEL and NUL") << 2
+                                 << QStringLiteral("Пет\x7fрен") + QChar(0) + QStringLiteral("ко")
+                                 << QStringLiteral("Петренко");
+    QTest::newRow("plain text untouched")
+        << 3 << QStringLiteral(" Анна Марія ") << QStringLiteral(" Анна Марія ");
+}
+
+void TestSignInDialog::pastedTextCannotBreakTheRecord() {
+    QFETCH(int, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+    QLineEdit* target = field == 1   ? run.dialog->Text1()
+                        : field == 2 ? run.dialog->Text2()
+                                     : run.dialog->Text3();
+    target->clear();
+    QGuiApplication::clipboard()->setText(pasted);
+    QCOMPARE(QGuiApplication::clipboard()->text(), pasted);
+    target->paste();
+    QCOMPARE(target->text(), kept);
+
+    run.dialog->OKButton_Click();
+    const QString text = resultsText(dir.path());
+    // One header record of exactly six logical lines, and no final record.
+    QCOMPARE(text.count(QLatin1Char('\r')), 6);
+    QVERIFY2(!text.contains(QStringLiteral("\rКількість завдань")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("\rОцінка")), qPrintable(text));
+    QVERIFY2(text.contains(kept), qPrintable(text));
 }
 
 void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder() {
@@ -280,6 +356,32 @@ void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage() {
     QVERIFY(QFileInfo(path).size() < 1000);  // a new file holding the new header only
     QVERIFY(resultsText(dir.path()).contains(QStringLiteral("Клас: 7-А\r")));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*.sum")}).size(), 2);
+}
+
+void TestSignInDialog::failedRotationIsTold() {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Results.sum"));
+    QByteArray plain;
+    QVERIFY(RecordsTest::writeAll(
+        path, RecordsTest::resultsContentOfSize(kResultsSizeLimit + 1, 0, &plain)));
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    QSignalSpy pupil(run.dialog.get(), &SignInDialog::pupilSignedIn);
+    run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+    {
+        // The archive cannot be written, whoever runs the test.
+        RecordsTest::FileSizeLimit limit(1024 * 1024);
+        run.dialog->OKButton_Click();
+    }
+
+    QVERIFY(run.messages.shown.size() >= 2);
+    QCOMPARE(run.messages.shown.at(1).icon, QMessageBox::Critical);
+    QVERIFY2(run.messages.shown.at(1).text.contains(QStringLiteral("архів")),
+             qPrintable(run.messages.shown.at(1).text));
+    QCOMPARE(pupil.size(), 1);
+    QCOMPARE(QFileInfo(path).size(), kResultsSizeLimit + 1);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*")}),
+             QStringList{QStringLiteral("Results.sum")});
 }
 
 void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn() {
@@ -342,7 +444,7 @@ void TestSignInDialog::f1OpensMainHelp() {
     QCOMPARE(help.size(), 1);
     QCOMPARE(help.first().first().toInt(), 1);
     QVERIFY(d.isVisible());
-    QVERIFY(!QFile::exists(d.resultsPath()));
+    QVERIFY(!QFile::exists(run.journal.path()));
 }
 
 void TestSignInDialog::enterConfirmsEscapeCancels() {
@@ -419,6 +521,112 @@ void TestSignInDialog::clicksQueuedDuringSignInAreIgnored() {
     QCOMPARE(pupil.size(), asPupil ? 1 : 0);
     QCOMPARE(cancelled.size(), 0);
     QCOMPARE(resultsText(dir.path()).count(QStringLiteral("Клас: ")), asPupil ? 1 : 0);
+}
+
+void TestSignInDialog::cannotBeMinimised() {
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    SignInDialog& d = *run.dialog;
+
+    // The window manager is asked for a title bar and nothing else.
+    const Qt::WindowFlags flags = d.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    for (const Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                      Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint}) {
+        QVERIFY2(!flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
+    }
+
+    // One that iconifies it anyway gets it back at once.
+    d.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!d.isMinimized());
+    QVERIFY(d.isVisible());
+
+    // Hidden after a sign-in, it stays hidden.
+    run.type(QStringLiteral("7391"), QString(), QString());
+    d.OKButton_Click();
+    d.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    QVERIFY(!d.isVisible());
+}
+
+void TestSignInDialog::centredOnItsScreen() {
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    SignInDialog& d = *run.dialog;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.size(), QSize(402, 213));
+    const QRect available = d.screen()->availableGeometry();
+    QVERIFY(available.contains(d.frameGeometry()));
+    QVERIFY(qAbs(d.frameGeometry().center().x() - available.center().x()) <= 1);
+    QVERIFY(qAbs(d.frameGeometry().center().y() - available.center().y()) <= 1);
+}
+
+void TestSignInDialog::staysOnSmallScreens_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    const QMargins frame(1, 22, 1, 4);
+    QTest::newRow("1366x768 at 200 %") << QRect(0, 0, 683, 364) << frame;
+    QTest::newRow("lower than the dialog") << QRect(0, 0, 640, 180) << frame;
+    QTest::newRow("narrower and lower, second screen") << QRect(1920, 100, 300, 150) << frame;
+    QTest::newRow("lower than the dialog, bare X server") << QRect(0, 0, 640, 180) << QMargins();
+}
+
+void TestSignInDialog::staysOnSmallScreens() {
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    const QSize design(402, 213);
+    const ScreenFit fit = fitOnScreen(available, design, frame, false);
+    QCOMPARE(fit.scale, 1.0);
+    QCOMPARE(fit.client.size(), design);
+    const QRect outer = fit.client.marginsAdded(frame);
+    // The title bar, and with it the way to move the dialog, stays on the screen.
+    QVERIFY(outer.top() >= available.top());
+    QVERIFY(outer.left() >= available.left());
+    if (outer.width() <= available.width()) {
+        QVERIFY(available.contains(QRect(outer.topLeft(), QSize(outer.width(), 1))));
+        QVERIFY(qAbs(outer.center().x() - available.center().x()) <= 1);
+    }
+}
+
+void TestSignInDialog::controlsSpeakToScreenReaders_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::newRow("class field") << "Text1"
+                                 << "Клас" << int(QAccessible::EditableText);
+    QTest::newRow("surname field") << "Text2"
+                                   << "Прізвище" << int(QAccessible::EditableText);
+    QTest::newRow("first-name field") << "Text3"
+                                      << "Ім'я" << int(QAccessible::EditableText);
+    QTest::newRow("OK") << "OKButton"
+                        << "OK" << int(QAccessible::Button);
+    QTest::newRow("cancel") << "CancelButton"
+                            << "Відмінити" << int(QAccessible::Button);
+    QTest::newRow("help, a picture only") << "Command1"
+                                          << "Довідка" << int(QAccessible::Button);
+}
+
+void TestSignInDialog::controlsSpeakToScreenReaders() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QTemporaryDir dir;
+    MemorySettingsStore store;
+    SignIn run(dir.path(), store);
+    auto* widget = run.dialog->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(int(iface->role()), role);
+    if (role == QAccessible::Button) {
+        QVERIFY(iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
 }
 
 QTEST_MAIN(TestSignInDialog)

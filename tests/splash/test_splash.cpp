@@ -8,18 +8,7 @@
 #include "splashwindow.h"
 #include "opacity.h"
 #include "splashfade.h"
-
-namespace {
-
-class RecordingOpacity : public WindowOpacity {
-public:
-    void setOpacity(QWidget*, int k) override { levels << k; }
-    void makeOpaque(QWidget*) override { ++opaqueCalls; }
-    QList<int> levels;
-    int opaqueCalls = 0;
-};
-
-}  // namespace
+#include "desktopfakes.h"
 
 Q_DECLARE_METATYPE(SplashFade::Step)
 

@@ -11,12 +11,14 @@
 
 #include "canvas.h"
 #include "catalogue.h"
-#include "testwindow.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "opacity.h"
 #include "pause.h"
+#include "resultsjournal.h"
 #include "settingsstore.h"
+#include "testwindow.h"
+#include "desktopfakes.h"
 
 // Random numbers in the order the engine asks for them.
 class ScriptedRandom : public RandomSource {
@@ -34,13 +36,6 @@ private:
     float m_after = 0;
 };
 
-class RecordingOpacity : public WindowOpacity {
-public:
-    void setOpacity(QWidget*, int k) override { levels << k; }
-    void makeOpaque(QWidget*) override { ++opaqueCalls; }
-    QList<int> levels;
-    int opaqueCalls = 0;
-};
 
 struct ScriptedTask {
     TaskKind kind;
@@ -53,7 +48,7 @@ public:
     // `keys`: catalogue indexes selected in the store; `dataFile`: the file to
     // copy as DATA.elm ("" = none).
     TestWindowHarness(const QStringList& keys, const QList<ScriptedTask>& tasks,
-                 const QString& dataFile = builtDataFile()) {
+                      const QString& dataFile = builtDataFile()) {
         if (!dataFile.isEmpty()) QFile::copy(dataFile, path(QStringLiteral("DATA.elm")));
         for (const QString& key : keys) store.writeSetting("Elements", key, "1");
         const int n = static_cast<int>(keys.size());
@@ -62,7 +57,8 @@ public:
             random.values << (t.position - 0.5f) / n;
         }
         form = std::make_unique<TestWindow>(
-            dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity});
+            dir.path(),
+            TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity, journal});
         form->setMessageShower([this](const TestWindow::Message& m) { messages << m; });
         form->setScreenWidthOverride(1280);
     }
@@ -111,6 +107,7 @@ public:
     QString answer() const { return form->engine().state().answer; }
 
     QTemporaryDir dir;
+    ResultsJournal journal{dir.path()};
     MemorySettingsStore store;
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts{QStringLiteral("00000409")};

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,9 +16,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "resultsviewer.h"
 #include "fakeviewerdialogs.h"
 #include "results.h"
+#include "resultsviewer.h"
 
 namespace {
 const QDateTime kStart(QDate(2009, 7, 13), QTime(14, 35, 22));
@@ -64,7 +66,7 @@ private slots:
 
     void showsRecordLines_data();
     void showsRecordLines();
-    void otherKeyShowsGarbledTextSilently();
+    void otherAccountsRecordsAreReadWithTheirKey();
     void fileDialogStartsInProgramFolder_data();
     void fileDialogStartsInProgramFolder();
     void startFails_data();
@@ -78,6 +80,10 @@ private slots:
     void gradientAndBlendedButtons();
     void prints_data();
     void prints();
+    void enterAfterPrintDialogPressesOk_data();
+    void enterAfterPrintDialogPressesOk();
+    void coversItsScreen();
+    void controlsSpeakToScreenReaders();
 
 private:
     QString writeResults(const QStringList& records, int key);
@@ -151,16 +157,17 @@ void TestResultsViewer::showsRecordLines() {
     QCOMPARE(screenLines, lines.size() + 1);
 }
 
-void TestResultsViewer::otherKeyShowsGarbledTextSilently() {
+void TestResultsViewer::otherAccountsRecordsAreReadWithTheirKey() {
     const int key = currentLineKey();
     const QString path = writeResults({header(), finalRecord()}, (key + 50) % 101);
 
     ResultsViewer viewer(m_main.get(), m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
     const QString shown = viewer.richTextBox()->toPlainText();
-    QVERIFY(!shown.isEmpty());
-    QVERIFY(!shown.contains("Клас: 9-Б"));
-    QVERIFY(!shown.contains("Оцінка: 10"));
+    // A pupil's records under their own account are the teacher's to read.
+    QVERIFY2(shown.contains("Клас: 9-Б"), qPrintable(shown));
+    QVERIFY2(shown.contains("Оцінка: 10"), qPrintable(shown));
+    QVERIFY(!shown.contains("[запис не розшифровано]"));
     QVERIFY(m_dialogs->messageTexts.isEmpty());
 }
 
@@ -353,7 +360,7 @@ void TestResultsViewer::gradientAndBlendedButtons() {
     const QImage& bg = viewer.backgroundImage();
     QCOMPARE(bg.pixelColor(0, 0), QColor(0, 100, 255));
     QCOMPARE(bg.pixelColor(799, 0), QColor(0, 100, 255));
-    const QColor low = bg.pixelColor(0, 599);
+    const QColor low = bg.pixelColor(0, bg.height() - 1);  // the image is in device pixels
     QVERIFY(low.green() > 240 && low.blue() < 115);
     for (QPushButton* button : {viewer.printButton(), viewer.okButton()}) {
         const QColor corner = bg.pixelColor(button->pos() * bg.devicePixelRatio());
@@ -439,6 +446,74 @@ void TestResultsViewer::prints() {
     QVERIFY2(!text.isEmpty(), "pdftotext found no text");
     for (const QString& line : present) QVERIFY2(text.contains(line), qPrintable(line));
     for (const QString& line : absent) QVERIFY2(!text.contains(line), qPrintable(line));
+}
+
+void TestResultsViewer::enterAfterPrintDialogPressesOk_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("print dialog cancelled") << false;
+    QTest::newRow("printed") << true;
+}
+
+void TestResultsViewer::enterAfterPrintDialogPressesOk() {
+    QFETCH(bool, accept);
+    m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
+    m_dialogs->acceptPrint = accept;
+    m_dialogs->printPdfPath = m_dir->filePath("printed.pdf");
+    auto viewer = std::make_unique<ResultsViewer>(m_main.get(), m_dialogs);
+    QSignalSpy closed(viewer.get(), &ResultsViewer::closed);
+    QVERIFY(viewer->start());
+    QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
+
+    // Clicked with the mouse, the print button takes the focus.
+    viewer->printButton()->setFocus();
+    QTest::mouseClick(viewer->printButton(), Qt::LeftButton);
+    QCOMPARE(m_dialogs->printAsks, 1);
+    QCOMPARE(QApplication::focusWidget(), viewer->okButton());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_dialogs->printAsks, 1);
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(m_main->isVisible());
+}
+
+void TestResultsViewer::coversItsScreen() {
+    m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
+    ResultsViewer viewer(m_main.get(), m_dialogs);
+    QVERIFY(viewer.start());
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    const QRect available = m_main->screen()->availableGeometry();
+    QCOMPARE(viewer.frameGeometry(), available);
+    // Every control inside the window, the buttons clear of the text box.
+    for (QWidget* control :
+         {static_cast<QWidget*>(viewer.richTextBox()), static_cast<QWidget*>(viewer.printButton()),
+          static_cast<QWidget*>(viewer.okButton())}) {
+        QVERIFY2(viewer.rect().contains(control->geometry()), control->objectName().toLatin1());
+    }
+    QVERIFY(viewer.okButton()->geometry().top() > viewer.richTextBox()->geometry().bottom());
+}
+
+void TestResultsViewer::controlsSpeakToScreenReaders() {
+    ResultsViewer viewer(m_main.get(), m_dialogs);
+    const struct {
+        QWidget* control;
+        QString name;
+        QAccessible::Role role;
+    } expected[] = {
+        {viewer.printButton(), QStringLiteral("Роздрукувати результати"), QAccessible::Button},
+        {viewer.okButton(), QStringLiteral("OK"), QAccessible::Button},
+        {viewer.richTextBox(), QStringLiteral("Відповіді"), QAccessible::EditableText},
+    };
+    for (const auto& e : expected) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(e.control);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), e.name);
+        QCOMPARE(iface->role(), e.role);
+    }
+    // The picture button is pressed through its action like a captioned one.
+    QAccessibleInterface* print = QAccessible::queryAccessibleInterface(viewer.printButton());
+    QVERIFY(print->actionInterface());
+    print->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(m_dialogs->printAsks, 1);
 }
 
 QTEST_MAIN(TestResultsViewer)

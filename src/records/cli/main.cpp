@@ -7,9 +7,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QByteArray out;
     QByteArray err;
-    const int code = ResultsCli::run(app.arguments().mid(1), out, err);
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fwrite(err.constData(), 1, size_t(err.size()), stderr);
-    std::fflush(stdout);
+    int code = ResultsCli::run(app.arguments().mid(1), out, err);
+    QString reason;
+    if (!ResultsCli::writeFully(stdout, out, &reason)) {
+        err += (QStringLiteral("chemarin-results: не вдалося записати вивід: ") + reason +
+                QLatin1Char('\n'))
+                   .toUtf8();
+        code = ResultsCli::kOutputFailed;
+    }
+    ResultsCli::writeFully(stderr, err, nullptr);
     return code;
 }

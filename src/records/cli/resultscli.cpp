@@ -1,8 +1,12 @@
 #include "resultscli.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
+#include "buildconfig.h"
 #include "cp1251.h"
 
 namespace ResultsCli {
@@ -15,43 +19,56 @@ struct Options {
     bool csv = false;
     bool plain = false;
     bool help = false;
+    bool version = false;
     bool keyGiven = false;
     QString keyName;
     QStringList files;
     QString error;
 };
 
+// The parser's own messages are English; ours are Ukrainian, so the few
+// failures it reports are told again in our words.
+QString parserError(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        return QStringLiteral("Невідомий параметр: ") +
+               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    }
+    if (parser.errorText().contains(QLatin1String("key-from")))
+        return QStringLiteral("Після --key-from потрібне ім'я користувача.");
+    return parser.errorText();
+}
+
+// The descriptions live in usageText(), which is written out in full: the
+// parser's own help is in English and needs a running application.
+void addOptions(QCommandLineParser& parser) {
+    parser.addOptions({
+        {QStringLiteral("csv"), QString()},
+        {QStringLiteral("key-from"), QString(), QStringLiteral("ІМ'Я")},
+        {QStringLiteral("plain"), QString()},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+        {{QStringLiteral("v"), QStringLiteral("version")}, QString()},
+    });
+}
+
 Options parse(const QStringList& args) {
     Options o;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            o.files << a;
-        } else if (a == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            o.help = true;
-        } else if (a == QLatin1String("--csv")) {
-            o.csv = true;
-        } else if (a == QLatin1String("--plain")) {
-            o.plain = true;
-        } else if (a == QLatin1String("--key-from")) {
-            if (i + 1 >= args.size()) {
-                o.error = QStringLiteral("Після --key-from потрібне ім'я користувача.");
-                return o;
-            }
-            o.keyGiven = true;
-            o.keyName = args.at(++i);
-        } else if (a.startsWith(QLatin1String("--key-from="))) {
-            o.keyGiven = true;
-            o.keyName = a.mid(11);
-        } else {
-            o.error = QStringLiteral("Невідомий параметр: ") + a;
-            return o;
-        }
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(QStringList{QStringLiteral("chemarin-results")} + args)) {
+        o.error = parserError(parser);
+        return o;
     }
-    if (o.help) return o;
+    o.help = parser.isSet(QStringLiteral("help"));
+    o.version = parser.isSet(QStringLiteral("version"));
+    o.csv = parser.isSet(QStringLiteral("csv"));
+    o.plain = parser.isSet(QStringLiteral("plain"));
+    o.keyGiven = parser.isSet(QStringLiteral("key-from"));
+    // The last one given counts, as with most commands.
+    if (o.keyGiven) o.keyName = parser.values(QStringLiteral("key-from")).constLast();
+    o.files = parser.positionalArguments();
+    if (o.help || o.version) return o;
     if (o.plain && o.keyGiven)
         o.error = QStringLiteral("--plain і --key-from не можна поєднувати: архів не зашифровано.");
     else if (o.files.isEmpty())
@@ -149,18 +166,29 @@ QList<TestRow> testsFromText(const QString& file, const QString& displayText) {
     return rows;
 }
 
+bool startsLikeFormula(const QString& value) {
+    if (value.isEmpty()) return false;
+    const QChar first = value.front();
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+           first == QLatin1Char('@') || first == QLatin1Char('\t') || first == kCr;
+}
+
 QString csvField(const QString& value) {
-    const bool needsQuotes = value.contains(QLatin1Char('"')) || value.contains(QLatin1Char(',')) ||
-                             value.contains(kCr) || value.contains(QLatin1Char('\n'));
-    if (!needsQuotes) return value;
-    QString quoted = value;
+    // Class and names are typed by pupils: a spreadsheet would run "=..." as a formula.
+    const QString cell = startsLikeFormula(value) ? QLatin1Char('\'') + value : value;
+    const bool needsQuotes = cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char(',')) ||
+                             cell.contains(kCr) || cell.contains(QLatin1Char('\n'));
+    if (!needsQuotes) return cell;
+    QString quoted = cell;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString csvText(const QList<TestRow>& rows) {
     const QString rowEnd = QStringLiteral("\r\n");
-    QString text = QStringLiteral(
+    // The byte-order mark is what tells a spreadsheet that the file is UTF-8.
+    QString text = QChar(0xFEFF) +
+                   QStringLiteral(
                        "Файл,Клас,Прізвище,Ім'я,Початок,Кількість завдань,"
                        "Правильних відповідей,Оцінка,Кінець") +
                    rowEnd;
@@ -179,29 +207,55 @@ QString usageText() {
         "Використання:\n"
         "  chemarin-results [--key-from ІМ'Я | --plain] ФАЙЛ\n"
         "  chemarin-results --csv [--key-from ІМ'Я | --plain] ФАЙЛ...\n"
+        "  chemarin-results --help | --version\n"
         "\n"
         "Без --csv друкує розшифрований текст файла результатів (UTF-8),\n"
         "по одному рядку записів у рядку.\n"
         "\n"
-        "  --csv            по одному рядку CSV (RFC 4180, UTF-8) на кожне\n"
-        "                   тестування: файл, клас, прізвище, ім'я, початок,\n"
+        "  --csv            по одному рядку CSV (RFC 4180, UTF-8 з міткою порядку\n"
+        "                   байтів на початку) на кожне тестування: файл, клас,\n"
+        "                   прізвище, ім'я, початок,\n"
         "                   кількість завдань, правильних відповідей, оцінка,\n"
         "                   кінець; у незавершеного тестування останні поля\n"
         "                   порожні. Рядок \"Учень\" ділиться на прізвище та\n"
-        "                   ім'я за першим пробілом.\n"
+        "                   ім'я за першим пробілом. Комірку, що починається з\n"
+        "                   =, +, -, @, табуляції чи CR, записано з апострофом\n"
+        "                   попереду, щоб електронна таблиця не виконала її як\n"
+        "                   формулу.\n"
         "  --key-from ІМ'Я  розшифрувати файл, записаний під іншим ім'ям\n"
         "                   користувача (типово - ім'я поточного користувача).\n"
         "  --plain          читати архів (Results<дата>.sum): він не\n"
         "                   зашифрований, тому його не розшифровують.\n"
-        "  --help           ця довідка.\n"
+        "  -h, --help       ця довідка.\n"
+        "  -v, --version    версія програми.\n"
         "\n"
-        "Код виходу: 0 - виконано, 1 - файл не прочитано, 2 - неправильні параметри.\n");
+        "Код виходу: 0 - виконано, 1 - файл не прочитано, 2 - неправильні параметри,\n"
+        "3 - вивід не вдалося записати (наприклад, диск заповнено).\n");
+}
+
+QString versionText() {
+    return QStringLiteral("chemarin-results ") + QLatin1String(BuildConfig::version) +
+           QLatin1Char('\n');
+}
+
+bool writeFully(std::FILE* stream, const QByteArray& bytes, QString* error) {
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    // Buffered output fails only when flushed: a full disk shows up here.
+    if (written && std::fflush(stream) == 0 && !std::ferror(stream)) return true;
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+    return false;
 }
 
 int run(const QStringList& args, QByteArray& out, QByteArray& err) {
     const Options o = parse(args);
     if (o.help) {
         out += usageText().toUtf8();
+        return 0;
+    }
+    if (o.version) {
+        out += versionText().toUtf8();
         return 0;
     }
     if (!o.error.isEmpty()) {

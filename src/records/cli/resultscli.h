@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 
 #include "results.h"
 
@@ -37,16 +38,27 @@ ReadResult readArchiveText(const QString& path);
 // space ("Анна Марія") is likelier than a surname with one.
 QList<TestRow> testsFromText(const QString& file, const QString& displayText);
 
-// One field quoted the RFC 4180 way where it needs it.
+// True for a text a spreadsheet would take as a formula (=, +, -, @, TAB, CR first).
+bool startsLikeFormula(const QString& value);
+// One field quoted the RFC 4180 way where it needs it; a field that starts like
+// a formula gets a leading apostrophe first, the usual spreadsheet guard.
 QString csvField(const QString& value);
-// The header row and one row per test, each ending with CR LF.
+// A byte-order mark, the header row and one row per test, each ending with CR LF.
 QString csvText(const QList<TestRow>& rows);
 
 // Runs the command with its arguments (program name excluded); UTF-8 output
 // goes to `out`, messages to `err`. Returns the exit code: 0 done,
-// 1 a file could not be read, 2 wrong usage.
+// 1 a file could not be read, 2 wrong usage. (3, output not written, is the
+// caller's: see writeFully.)
 int run(const QStringList& args, QByteArray& out, QByteArray& err);
 
+inline constexpr int kOutputFailed = 3;
+
 QString usageText();
+QString versionText();
+
+// Writes and flushes all bytes; false with the system's reason when the stream
+// refuses them (a full disk, /dev/full, a closed pipe).
+bool writeFully(std::FILE* stream, const QByteArray& bytes, QString* error);
 
 }  // namespace ResultsCli

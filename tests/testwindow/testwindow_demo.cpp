@@ -8,12 +8,14 @@
 #include <QTimer>
 
 #include "catalogue.h"
-#include "testwindow.h"
 #include "helpviewer.h"
 #include "opacity.h"
 #include "pause.h"
 #include "programkeyboard.h"
+#include "resultsjournal.h"
 #include "settingsstore.h"
+#include "testwindow.h"
+#include "desktopfakes.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,8 +31,11 @@ int main(int argc, char** argv) {
     FakeHelpViewer help;
     QtWindowOpacity opacity;
 
-    TestWindow form(folder.path(), {store, catalogue, keyboard, random, pause, help, opacity});
-    QObject::connect(&form, &TestWindow::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    ResultsJournal journal(folder.path());
+    TestWindow form(folder.path(),
+                    {store, catalogue, keyboard, random, pause, help, opacity, journal});
+    QObject::connect(&form, &TestWindow::exitRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
     form.formLoad();
     // Without a window manager full screen is not granted: take the screen's size first.
     if (form.screen()) form.setGeometry(form.screen()->geometry());

@@ -4,23 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 
-class QWidget;
-
-// Modal message boxes, behind an interface so tests answer them in advance.
-class MessageBoxes {
-public:
-    virtual ~MessageBoxes() = default;
-    virtual QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
-                                             const QString& title, const QString& text,
-                                             QMessageBox::StandardButtons buttons) = 0;
-};
-
-class QtMessageBoxes : public MessageBoxes {
-public:
-    QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                     const QString& text,
-                                     QMessageBox::StandardButtons buttons) override;
-};
+#include "messageboxes.h"
 
 // Records every box; answers with the queued answers in order, then with the
 // lowest-valued button of the box (Ok; Retry before Cancel).

@@ -1,0 +1,48 @@
+#include "resultsjournal.h"
+
+#include <QDir>
+#include <csignal>
+
+ResultsJournal::ResultsJournal(const QString& programFolder)
+    : ResultsJournal(programFolder, currentLineKey(), [] { return QDateTime::currentDateTime(); }) {
+}
+
+ResultsJournal::ResultsJournal(const QString& programFolder, int key,
+                               std::function<QDateTime()> clock)
+    : m_path(QDir(programFolder).filePath(QString::fromLatin1(kResultsFileName))),
+      m_key(key),
+      m_clock(std::move(clock)) {
+#ifdef SIGXFSZ
+    // Past a file-size limit a write must fail and be reported, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+RotationResult ResultsJournal::rotateIfDue(const std::function<void(const QString&)>& notify) {
+    return rotateResultsFile(m_path, m_key, notify, m_clock);
+}
+
+namespace {
+
+RecordsResult described(RecordsResult result, const QString& path) {
+    if (!result.ok && result.error.isEmpty())
+        result.error = QStringLiteral("Файл \"%1\" недоступний для запису.").arg(path);
+    return result;
+}
+
+}  // namespace
+
+RecordsResult ResultsJournal::appendHeader(const QString& schoolClass, const QString& surname,
+                                           const QString& firstName) {
+    return described(
+        appendRecord(m_path, buildHeaderRecord(schoolClass, surname, firstName, m_clock()), m_key),
+        m_path);
+}
+
+RecordsResult ResultsJournal::appendFinal(int taskTotal, int correct, int grade) {
+    return described(
+        appendRecord(m_path, buildFinalRecord(taskTotal, correct, grade, m_clock()), m_key),
+        m_path);
+}
+
+ReadResult ResultsJournal::read() const { return readResultsText(m_path, m_key); }

@@ -1,0 +1,2 @@
+This is not the element data, just a text file.
+Second line: 12345!
