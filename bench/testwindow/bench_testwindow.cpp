@@ -1,80 +1,21 @@
-// Cost of the window's two heavy paths at 1920 x 1080 logical pixels: one Next
-// step late in a long test, and the layout pass run on every size change.
+// Cost of the window's two heavy paths at 1920 x 1080 logical pixels: the Next
+// step from Enter to painted pixels, beside a Qt window repainting the whole
+// screen (the floor), and the layout pass run on every size change.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <memory>
 
-#include "catalogue.h"
-#include "helpviewer.h"
-#include "keyboardlayouts.h"
-#include "opacity.h"
-#include "pause.h"
-#include "resultsjournal.h"
-#include "settingsstore.h"
-#include "testwindow.h"
-#include "desktopfakes.h"
+#include "benchwindow.h"
 
 namespace {
 
-// Name tasks in listing order: position k for the k-th task.
-class InOrderRandom : public RandomSource {
-public:
-    explicit InOrderRandom(int n) : m_n(n) {}
-    void reseed() override {}
-    float next() override {
-        m_kindTurn = !m_kindTurn;
-        if (m_kindTurn) return 0.1f;  // kind 1: name
-        return (m_drawn++ + 0.5f) / m_n;
-    }
-
-private:
-    int m_n;
-    int m_drawn = 0;
-    bool m_kindTurn = false;
-};
-
-class NoOpacity : public WindowOpacity {
-public:
-    void setOpacity(QWidget*, int) override {}
-    void makeOpaque(QWidget*) override {}
-};
-
-constexpr int kTasks = 118;
-
-struct Window {
-    Window() : random(kTasks) {
-        QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
-                    QDir(dir.path()).filePath(QStringLiteral("DATA.elm")));
-        for (int i = 0; i < kTasks; ++i) store.writeSetting("Elements", QString::number(i), "1");
-        form = std::make_unique<TestWindow>(
-            dir.path(),
-            TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity, journal});
-        form->setMessageShower([](const TestWindow::Message&) {});
-        form->setScreenWidthOverride(1920);
-        form->formLoad();
-        form->resize(1920, 1080);
-        form->show();
-        QCoreApplication::processEvents();
-    }
-    void answer(int steps) {
-        for (int i = 0; i < steps; ++i) form->picture2Click();
-    }
-
-    QTemporaryDir dir;
-    ResultsJournal journal{dir.path()};
-    MemorySettingsStore store;
-    ElementCatalogue catalogue;
-    FakeKeyboardLayouts layouts;
-    InOrderRandom random;
-    FakePause pause;
-    FakeHelpViewer help;
-    NoOpacity opacity;
-    std::unique_ptr<TestWindow> form;
-};
+using namespace benchwindow;
 
 // Judge, draw the 118th column, store the table, repaint at the scroll position.
 void BM_NextStepAfter117Columns(benchmark::State& state) {
@@ -83,7 +24,7 @@ void BM_NextStepAfter117Columns(benchmark::State& state) {
         Window w;
         w.answer(117);
         state.ResumeTiming();
-        w.form->picture2Click();
+        w.form->engine().next();
         state.PauseTiming();
         benchmark::DoNotOptimize(w.form->tableImage().constBits());
         w.form.reset();
@@ -92,21 +33,100 @@ void BM_NextStepAfter117Columns(benchmark::State& state) {
 }
 BENCHMARK(BM_NextStepAfter117Columns)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
+// The floor: a full-screen window that repaints all of itself.
+class WholeScreen : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), m_dark ? QColor(0, 100, 255) : QColor(0, 255, 102));
+        m_dark = !m_dark;
+    }
+
+private:
+    bool m_dark = false;
+};
+
+void BM_FloorRepaintWholeScreen(benchmark::State& state) {
+    WholeScreen w;
+    w.setAttribute(Qt::WA_OpaquePaintEvent);
+    w.resize(1920, 1080);
+    w.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    for (auto _ : state) {
+        w.update();
+        paintNow();
+    }
+    state.counters["paints/step"] = double(counter.paints) / state.iterations();
+}
+BENCHMARK(BM_FloorRepaintWholeScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->Repetitions(5);
+
+// Enter to pixels, every step of a 118-task test in turn (a new test when one ends).
+void BM_NextStepEnterToPixels(benchmark::State& state) {
+    auto w = std::make_unique<Window>();
+    PaintCounter counter;
+    for (auto _ : state) {
+        if (w->form->engine().state().taskNo >= kTasks - 1) {
+            state.PauseTiming();
+            w.reset();
+            w = std::make_unique<Window>();
+            state.ResumeTiming();
+        }
+        w->pressEnter();
+    }
+    state.counters["paints/step"] = double(counter.paints) / state.iterations();
+}
+BENCHMARK(BM_NextStepEnterToPixels)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
+
+// The layout pass again at the same size: nothing on the table needs redrawing.
 void BM_LayoutPass(benchmark::State& state) {
     Window w;
     w.answer(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         w.form->layoutPass();
-        benchmark::DoNotOptimize(w.form->surface().constBits());
+        benchmark::DoNotOptimize(w.form->tableImage().constBits());
     }
 }
-// 0: the table holds only its header; 117: every answered column is redrawn too.
+// 0: the table holds only its header; 117: 117 answered columns.
 BENCHMARK(BM_LayoutPass)->Arg(0)->Arg(117)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// A size change the table does not feel (the window grows and shrinks in height).
+void BM_LayoutPassHeightChange(benchmark::State& state) {
+    Window w;
+    w.answer(static_cast<int>(state.range(0)));
+    bool shorter = false;
+    for (auto _ : state) {
+        shorter = !shorter;
+        w.form->resize(1920, shorter ? 1040 : 1080);
+        benchmark::DoNotOptimize(w.form->tableImage().constBits());
+    }
+}
+BENCHMARK(BM_LayoutPassHeightChange)->Arg(117)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The worst case: another screen width, so another table font, and the whole
+// table with its 117 columns drawn again.
+void BM_LayoutPassNewTableFont(benchmark::State& state) {
+    Window w;
+    w.answer(static_cast<int>(state.range(0)));
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        w.form->setScreenWidthOverride(narrow ? 1600 : 1920);
+        w.form->layoutPass();
+        benchmark::DoNotOptimize(w.form->tableImage().constBits());
+    }
+}
+BENCHMARK(BM_LayoutPassNewTableFont)->Arg(117)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told otherwise (the memory script runs on Xvfb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -22,10 +22,6 @@
 #include "testwindow.h"
 #include "windowsystem.h"
 
-namespace {
-constexpr int kAdministrator = 1;
-}  // namespace
-
 // Outside any namespace: the resource's initialiser is a global function.
 static void initAppResources() { Q_INIT_RESOURCE(app); }
 
@@ -66,12 +62,14 @@ SelectionWindow* ProgramFlow::selectionWindow() const { return m_selectionWindow
 
 ResultsViewer* ProgramFlow::resultsViewer() const { return m_resultsViewer; }
 
-int ProgramFlow::usr() const { return m_testWindow ? m_testWindow->usr() : m_usr; }
+UserMode ProgramFlow::userMode() const {
+    return m_testWindow ? m_testWindow->userMode() : m_userMode;
+}
 
 void ProgramFlow::start() {
     // The dialog's load marks the coming test as a pupil's; the main window does
     // not exist yet and takes the mode when it is made.
-    m_usr = 2;
+    m_userMode = UserMode::Pupil;
     m_signInDialog = std::make_unique<SignInDialog>(
         SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
                                *m_services.opacity, *m_services.messages, *m_journal});
@@ -81,14 +79,15 @@ void ProgramFlow::start() {
             &ProgramFlow::onPupilSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::cancelled, this, &ProgramFlow::onCancelled);
     connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, &ProgramFlow::finished);
-    connect(m_signInDialog.get(), &SignInDialog::helpRequested, this, &ProgramFlow::showHelp);
+    connect(m_signInDialog.get(), &SignInDialog::helpRequested, this,
+            [this](int helpNumber) { showHelp(static_cast<HelpFile>(helpNumber)); });
     m_signInDialog->show();
 }
 
-void ProgramFlow::showHelp(int helpNumber) {
+void ProgramFlow::showHelp(HelpFile file) {
     // The help window needs no owner here, so asking from the sign-in dialog does
     // not load the main window (which would decode the data file for nothing).
-    ::showHelp(*m_services.help, m_programFolder, helpNumber, m_testWindow.get());
+    ::showHelp(*m_services.help, m_programFolder, static_cast<int>(file), m_testWindow.get());
 }
 
 void ProgramFlow::onAdministratorSignedIn() {
@@ -97,8 +96,8 @@ void ProgramFlow::onAdministratorSignedIn() {
     TestWindow& testWindow = mainWindowTouched();
     testWindow.formLoad();
     testWindow.showAdminButtons();
-    testWindow.setUsr(kAdministrator);
-    m_usr = kAdministrator;
+    testWindow.setUserMode(UserMode::Administrator);
+    m_userMode = UserMode::Administrator;
 }
 
 void ProgramFlow::onPupilSignedIn() { showSplash(); }
@@ -147,7 +146,7 @@ TestWindow& ProgramFlow::mainWindowTouched() {
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                                  *m_services.random, *m_services.pause, *m_services.help,
                                  *m_services.opacity, *m_journal});
-        m_testWindow->setUsr(m_usr);
+        m_testWindow->setUserMode(m_userMode);
         m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
             m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
         });

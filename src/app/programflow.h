@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "usermode.h"
+
 class SignInDialog;
 class ResultsViewer;
 class ElementCatalogue;
@@ -59,14 +61,14 @@ public:
     // Shows the sign-in dialog.
     void start();
 
-    // Opens the contents of help file `helpNumber` (1 main, 2 pupil).
-    void showHelp(int helpNumber);
+    // Opens the contents of a help file.
+    void showHelp(HelpFile file);
 
     const QString& programFolder() const { return m_programFolder; }
     ProgramServices& services() { return m_services; }
     ResultsJournal& journal() { return *m_journal; }
-    // The user mode the main window gets, or has: 1 administrator, 2 pupil.
-    int usr() const;
+    // The user mode the main window gets, or has.
+    UserMode userMode() const;
 
     SignInDialog* signInDialog() const { return m_signInDialog.get(); }
     SplashWindow* splash() const;
@@ -91,7 +93,7 @@ private:
     QString m_programFolder;
     ProgramServices m_services;
     std::unique_ptr<ResultsJournal> m_journal;
-    int m_usr = 2;
+    UserMode m_userMode = UserMode::Pupil;
 
     // Declared after the services so that the windows go first.
     std::unique_ptr<TestWindow> m_testWindow;

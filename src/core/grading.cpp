@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "cp1251.h"
-#include "testengine.h"
 
 bool litera(int code) {
     return code == 8 || code == 39 || (code >= 65 && code <= 90) || (code >= 97 && code <= 122) ||
@@ -32,8 +31,12 @@ QString upperCp1251(const QString& text) {
 }
 }  // namespace
 
-QString judgeAnswer(const QString& typed, const QString& expected, const QString& prompt) {
-    const bool caseBlind = kindOfPrompt(prompt) == TaskKind::AskPronunciation;
+Verdict judgeAnswer(const QString& typed, const QString& expected, TaskKind kind) {
+    const bool caseBlind = kind == TaskKind::AskPronunciation;
     const bool equal = caseBlind ? upperCp1251(typed) == upperCp1251(expected) : typed == expected;
-    return equal ? QStringLiteral("+") : QStringLiteral("-");
+    return equal ? Verdict::Right : Verdict::Wrong;
+}
+
+QString markOf(Verdict verdict) {
+    return verdict == Verdict::Right ? QStringLiteral("+") : QStringLiteral("-");
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "taskkind.h"
+
 // Accepted answer characters, by code page 1251 code.
 bool litera(int code);
 
@@ -15,5 +17,10 @@ struct Grade {
 // The grade of `correct` right answers out of `taskTotal` tasks.
 Grade gradeFor(int correct, int taskTotal);
 
-// "+" or "-": typed against expected, case-blind for pronunciation prompts.
-QString judgeAnswer(const QString& typed, const QString& expected, const QString& prompt);
+enum class Verdict { Wrong, Right };
+
+// Typed against expected: exact, but case-blind for pronunciation tasks.
+Verdict judgeAnswer(const QString& typed, const QString& expected, TaskKind kind);
+
+// The table's mark of a verdict: "+" or "-".
+QString markOf(Verdict verdict);

@@ -26,12 +26,8 @@ QString promptFor(TaskKind kind) {
     return {};
 }
 
-TaskKind kindOfPrompt(const QString& prompt) {
-    for (const TaskKind kind :
-         {TaskKind::AskName, TaskKind::AskSymbol, TaskKind::AskPronunciation}) {
-        if (prompt == promptFor(kind)) return kind;
-    }
-    return TaskKind::None;
+KeyboardLayout layoutFor(TaskKind kind) {
+    return kind == TaskKind::AskSymbol ? KeyboardLayout::English : KeyboardLayout::Ukrainian;
 }
 
 struct SystemRandomSource::Impl {
@@ -84,7 +80,7 @@ LoadReport TestEngine::load(const QString& programFolder) {
     report.data = decodeElementData(programFolder);
 
     m_state.answer.clear();
-    if (m_view) m_view->showAnswer(m_state.answer);
+    if (m_view) m_view->answerChanged(m_state.answer);
 
     m_state.startLayoutName = m_layouts.activeLayoutName();
 
@@ -112,7 +108,7 @@ LoadReport TestEngine::load(const QString& programFolder) {
     return report;
 }
 
-std::optional<TaskRecord> TestEngine::vybir() {
+std::optional<TaskRecord> TestEngine::drawTask() {
     TestState& s = m_state;
     const int n = s.taskTotal;
     s.usedPositions.resize(n + 2);
@@ -134,16 +130,15 @@ std::optional<TaskRecord> TestEngine::vybir() {
         pos = std::clamp(static_cast<int>(static_cast<float>(n) * m_random.next()) + 1, 1, n);
     } while (used(pos));
 
-    m_layouts.activate(QString::fromLatin1(kLayoutUkrainian));
-    s.taskLayoutName = QString::fromLatin1(kLayoutUkrainian);
-    if (kind == TaskKind::AskSymbol) {
-        m_layouts.activate(QString::fromLatin1(kLayoutEnglish));
-        s.taskLayoutName = QString::fromLatin1(kLayoutEnglish);
-    }
-    if (m_view) m_view->showLayoutIndicator(s.taskLayoutName);
+    // Ukrainian first, then English for a symbol task: the platform sees the
+    // same two switches as it always did.
+    m_layouts.activate(layoutIdentifier(KeyboardLayout::Ukrainian));
+    if (layoutFor(kind) == KeyboardLayout::English)
+        m_layouts.activate(layoutIdentifier(KeyboardLayout::English));
+    s.taskLayout = layoutFor(kind);
 
     TaskRecord task;
-    task.prompt = promptFor(kind);
+    task.kind = kind;
     s.usedPositions[s.tasksDrawn] = pos;
     task.posText = QString::number(pos);
 
@@ -162,9 +157,9 @@ std::optional<TaskRecord> TestEngine::vybir() {
     return task;
 }
 
-std::optional<QString> TestEngine::prv() const {
+std::optional<QString> TestEngine::expectedAnswer() const {
     if (!m_state.currentTask) return std::nullopt;
-    const TaskKind kind = kindOfPrompt(m_state.currentTask->prompt);
+    const TaskKind kind = m_state.currentTask->kind;
     if (kind == TaskKind::None) return QString();
 
     bool ok = false;
@@ -187,9 +182,9 @@ std::optional<QString> TestEngine::prv() const {
     return QString();
 }
 
-void TestEngine::ocn(const QString& mark) {
-    if (mark == QLatin1String("+")) ++m_state.correctCount;
-    if (m_view) m_view->showGrade(gradeFor(m_state.correctCount - 1, m_state.taskTotal));
+void TestEngine::countVerdict(Verdict verdict) {
+    if (verdict == Verdict::Right) ++m_state.correctCount;
+    if (m_view) m_view->gradeChanged(gradeFor(m_state.correctCount - 1, m_state.taskTotal));
 }
 
 void TestEngine::next() {
@@ -198,15 +193,14 @@ void TestEngine::next() {
     s.columnTexts.resize(n + 2);
     s.shownTexts.resize(n + 2);
 
-    if (m_view) m_view->beginStep();
     ++s.taskNo;
-    const QString answeredPrompt = s.currentTask ? s.currentTask->prompt : QString();
+    const TaskKind answeredKind = s.currentTask ? s.currentTask->kind : TaskKind::None;
 
-    s.currentTask = vybir();
+    s.currentTask = drawTask();
     if (s.currentTask) {
         s.shownText = s.currentTask->shown;
-        s.promptText = s.currentTask->prompt;
-        if (m_view) m_view->showTask(*s.currentTask);
+        s.promptText = s.currentTask->prompt();
+        if (m_view) m_view->taskShown(*s.currentTask, *s.taskLayout);
     }
 
     // The start-up pass never ends the test, not even an empty one: the
@@ -219,30 +213,28 @@ void TestEngine::next() {
 
     const int k = s.taskNo;
     if (k < 1 || k > n + 1) return;
-    const QString expected = s.expectedAnswer;
-    const QString& shownBefore = s.shownTexts[k - 1];
-    s.columnTexts[k] = shownBefore.size() > expected.size() ? shownBefore : expected;
-    if (m_view) m_view->drawColumnCells(k, shownBefore, expected);
-
-    const QString mark = judgeAnswer(s.answer, expected, answeredPrompt);
-    ocn(mark);
-    if (m_view) m_view->drawColumnMark(mark);
+    JudgedAnswer judged;
+    judged.column = k;
+    judged.shown = s.shownTexts[k - 1];
+    judged.expected = s.expectedAnswer;
+    // The column is as wide as the longer text; the answer wins a tie.
+    s.columnTexts[k] =
+        judged.shown.size() > judged.expected.size() ? judged.shown : judged.expected;
+    judged.verdict = judgeAnswer(s.answer, judged.expected, answeredKind);
+    countVerdict(judged.verdict);
 
     s.shownTexts[k] = s.shownText;
-    if (const std::optional<QString> answer = prv()) s.expectedAnswer = *answer;
-    if (m_view) m_view->closeColumn();
+    if (const std::optional<QString> answer = expectedAnswer()) s.expectedAnswer = *answer;
+    if (m_view) m_view->answerJudged(judged);
 
     s.answer.clear();
-    if (m_view) {
-        m_view->showAnswer(s.answer);
-        m_view->followColumn();
-    }
+    if (m_view) m_view->answerChanged(s.answer);
 }
 
 void TestEngine::endOfTest() {
     TestState& s = m_state;
-    if (m_view) m_view->announceEnd();
     s.testFinished = true;
+    if (m_view) m_view->testFinished();
     const int correct = s.correctCount - 1;
     const Grade grade = gradeFor(correct, s.taskTotal);
     if (!m_view) return;
@@ -257,14 +249,15 @@ bool TestEngine::typeCharacter(int code) {
         m_state.answer.chop(1);
     else
         m_state.answer.append(Cp1251::toUnicode(static_cast<unsigned char>(code)));
-    if (m_view) m_view->showAnswer(m_state.answer);
+    if (m_view) m_view->answerChanged(m_state.answer);
     return true;
 }
 
 bool TestEngine::enforceTaskLayout() {
-    if (m_state.taskLayoutName.isEmpty()) return false;
-    if (m_layouts.activeLayoutName() == m_state.taskLayoutName) return false;
-    m_layouts.activate(m_state.taskLayoutName);
+    if (!m_state.taskLayout) return false;
+    const QString wanted = layoutIdentifier(*m_state.taskLayout);
+    if (m_layouts.activeLayoutName() == wanted) return false;
+    m_layouts.activate(wanted);
     return true;
 }
 

@@ -7,24 +7,24 @@
 
 #include "datafile.h"
 #include "grading.h"
+#include "layoutidentifiers.h"
+#include "usermode.h"
 
 class ElementCatalogue;
 class SettingsStore;
 class KeyboardLayouts;
 
-enum class TaskKind { None = 0, AskName = 1, AskSymbol = 2, AskPronunciation = 3 };
-
-inline constexpr const char* kLayoutUkrainian = "00000422";
-inline constexpr const char* kLayoutEnglish = "00000409";
-
+// The prompt shown for a kind; empty for TaskKind::None.
 QString promptFor(TaskKind kind);
-// The kind a prompt stands for, TaskKind::None for any other text.
-TaskKind kindOfPrompt(const QString& prompt);
+
+// The keyboard layout a kind's answer is typed in.
+KeyboardLayout layoutFor(TaskKind kind);
 
 struct TaskRecord {
     QString posText;
     QString shown;
-    QString prompt;
+    TaskKind kind = TaskKind::None;
+    QString prompt() const { return promptFor(kind); }
 };
 
 // Uniform numbers in [0, 1); reseeded before every task.
@@ -50,7 +50,7 @@ private:
 
 // The state a running test shares between engine and window.
 struct TestState {
-    int usr = 2;  // 1 administrator, 2 pupil
+    UserMode userMode = UserMode::Pupil;
     int taskNo = 0;
     int taskTotal = 0;
     int tasksDrawn = 0;
@@ -61,39 +61,39 @@ struct TestState {
     QVector<QString> columnTexts;
     int correctCount = 0;
     bool testFinished = false;
-    QString startLayoutName;
-    QString taskLayoutName;
+    QString startLayoutName;  // the platform's layout before the test, restored at unload
+    std::optional<KeyboardLayout> taskLayout;
     QString answer;      // what the pupil has typed (the captions of Label2)
     QString shownText;   // the task text on screen (the captions of Label1)
     QString promptText;  // the prompt on screen (the captions of Label3)
 };
 
-// The front end the engine reports to; the main window implements it. Every
-// call has an empty default so tests implement only what they check.
+// One answered task as the table records it: column k of the table.
+struct JudgedAnswer {
+    int column = 0;    // k, 1-based; the start-up pass judges column 1 too
+    QString shown;     // the task text that was on screen
+    QString expected;  // its correct answer
+    Verdict verdict = Verdict::Wrong;
+};
+
+// The front end the engine reports to: what happened, never how to draw it.
+// The view reads anything else from the engine's state. Every call has an
+// empty default so tests implement only what they check.
 class TestView {
 public:
     virtual ~TestView() = default;
-    // The keyboard indicator: "UK" or "EN" for the task's layout.
-    virtual void showLayoutIndicator(const QString& layoutName) { Q_UNUSED(layoutName); }
-    // The Next step starts: repaint the saved table.
-    virtual void beginStep() {}
-    // A new task is on screen (not called when no task was left).
-    virtual void showTask(const TaskRecord& task) { Q_UNUSED(task); }
-    // Column k: number, shown text and expected answer; state().columnTexts[k] is set.
-    virtual void drawColumnCells(int k, const QString& shown, const QString& expected) {
-        Q_UNUSED(k);
-        Q_UNUSED(shown);
-        Q_UNUSED(expected);
+    // A task is drawn and its answer's layout made active (not called when no task was left).
+    virtual void taskShown(const TaskRecord& task, KeyboardLayout layout) {
+        Q_UNUSED(task);
+        Q_UNUSED(layout);
     }
-    virtual void showGrade(const Grade& grade) { Q_UNUSED(grade); }
-    virtual void drawColumnMark(const QString& mark) { Q_UNUSED(mark); }
-    virtual void closeColumn() {}
+    // The answer to the previous task was judged; state().columnTexts[column] is set.
+    virtual void answerJudged(const JudgedAnswer& judged) { Q_UNUSED(judged); }
+    virtual void gradeChanged(const Grade& grade) { Q_UNUSED(grade); }
     // The typed answer changed (typing, backspace, cleared after a step).
-    virtual void showAnswer(const QString& answer) { Q_UNUSED(answer); }
-    // Store the table, repaint at the scroll position, advance the scroll bar.
-    virtual void followColumn() {}
-    // The last task was answered: announce the end (modal), disable Next.
-    virtual void announceEnd() {}
+    virtual void answerChanged(const QString& answer) { Q_UNUSED(answer); }
+    // The last task was answered; the final record follows.
+    virtual void testFinished() {}
     // Append the final record; return "" on success or a description of the failure.
     virtual QString writeFinalRecord(int taskTotal, int correct, int grade) {
         Q_UNUSED(taskTotal);
@@ -143,15 +143,17 @@ public:
     // The unload steps that are not the window's: delete "DATA~", restore the layout.
     void unload(const QString& programFolder);
 
-    // Task drawing and the correct answer, exposed for tests.
-    std::optional<TaskRecord> vybir();
-    std::optional<QString> prv() const;
+    // Draws the next task: an element not asked yet, in a random kind, and
+    // makes the answer's layout active. Empty when every element was asked.
+    std::optional<TaskRecord> drawTask();
+    // The correct answer of the task on screen; empty when there is none.
+    std::optional<QString> expectedAnswer() const;
 
     const TestState& state() const { return m_state; }
     TestState& state() { return m_state; }
 
 private:
-    void ocn(const QString& mark);
+    void countVerdict(Verdict verdict);
     void endOfTest();
 
     ElementCatalogue& m_catalogue;

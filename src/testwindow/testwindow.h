@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QImage>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
-#include <optional>
 
+#include "gradientpainter.h"
+#include "labelpair.h"
 #include "testengine.h"
 
 class QKeyEvent;
-class QLabel;
 class QPushButton;
-class QScrollBar;
 class QTimer;
-class Canvas;
+class GradeIndicator;
 class PictureButton;
+class TaskTable;
 class SettingsStore;
 class ElementCatalogue;
 class KeyboardLayouts;
@@ -29,7 +25,7 @@ class FinalRecords;
 
 // The full-screen test window: the task, the typed answer, the grade
 // indicator, the task table and the three picture buttons. The test itself is
-// run by TestEngine; this window draws what the engine reports.
+// run by TestEngine; this window shows what the engine reports and handles keys.
 class TestWindow : public QWidget, public TestView {
     Q_OBJECT
 public:
@@ -55,8 +51,8 @@ public:
     TestWindow(const QString& programFolder, Services services, QWidget* parent = nullptr);
     ~TestWindow() override;
 
-    int usr() const { return m_usr; }
-    void setUsr(int usr);  // 1 administrator, 2 pupil
+    UserMode userMode() const { return m_userMode; }
+    void setUserMode(UserMode mode);
 
     // Form_Load: runs once, on first touch; later calls do nothing.
     void formLoad();
@@ -78,19 +74,7 @@ public:
     // The layout pass; also run by every size change.
     void layoutPass();
 
-    // Button handlers (also driven by the keyboard).
-    void picture1MouseMove();
-    void picture1MouseDown(Qt::MouseButton button);
-    void picture1MouseUp(Qt::MouseButton button);
-    void picture1Click();
-    void picture2MouseMove();
-    void picture2MouseDown(Qt::MouseButton button);
-    void picture2MouseUp(Qt::MouseButton button);
-    void picture2Click();
-    void picture5MouseMove();
-    void picture5MouseDown(Qt::MouseButton button);
-    void picture5MouseUp(Qt::MouseButton button);
-    void picture5Click();
+    // The mouse over the window itself: the picture buttons go back to rest.
     void formMouseMove();
 
     // Fade-in.
@@ -98,38 +82,31 @@ public:
     int fadeLevel() const { return m_fadeLevel; }
     bool fadeRunning() const;
 
-    // What the canvases hold.
-    const QImage& surface() const { return m_surface; }
-    const QImage& tableImage() const { return m_tableImage; }
     QColor nextButtonBack() const { return m_nextButtonBack; }
-    int tableFontSize() const { return m_tableFontSize; }
-    // Table geometry in logical pixels of the current layout.
-    double rowUnit() const;      // h, the height of Picture3
+    // The task table, in logical pixels of the current layout.
+    const QImage& tableImage() const;
+    int tableFontSize() const;
+    double rowUnit() const;      // h, the height of the grade indicator
     double headerWidth() const;  // xh
     double columnUnit() const;   // m, the width of "M"
     double tableLeftEdge() const;
-    int tableCanvasWidth() const { return m_tableImage.isNull() ? 0 : m_tableWidth; }
+    int tableCanvasWidth() const;
     QFont tableFont() const;
 
     // TestView
-    void showLayoutIndicator(const QString& layoutName) override;
-    void beginStep() override;
-    void showTask(const TaskRecord& task) override;
-    void drawColumnCells(int k, const QString& shown, const QString& expected) override;
-    void showGrade(const Grade& grade) override;
-    void drawColumnMark(const QString& mark) override;
-    void closeColumn() override;
-    void showAnswer(const QString& answer) override;
-    void followColumn() override;
-    void announceEnd() override;
+    void taskShown(const TaskRecord& task, KeyboardLayout layout) override;
+    void answerJudged(const JudgedAnswer& judged) override;
+    void gradeChanged(const Grade& grade) override;
+    void answerChanged(const QString& answer) override;
+    void testFinished() override;
     QString writeFinalRecord(int taskTotal, int correct, int grade) override;
     void reportRecordFailure(const QString& description) override;
 
 signals:
-    void parametersRequested();          // Command1_Click
-    void resultsRequested();             // Command2_Click
-    void helpRequested(int helpNumber);  // Picture5_Click: helpNumber = usr
-    void exitRequested();                // after Picture1_Click / Alt+F4 ran formUnload
+    void parametersRequested();         // Command1_Click
+    void resultsRequested();            // Command2_Click
+    void helpRequested(HelpFile file);  // Picture5_Click: the file of the user mode
+    void exitRequested();               // after the exit button / Alt+F4 ran formUnload
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,78 +116,46 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct LabelPair {
-        QLabel* front = nullptr;
-        QLabel* shadow = nullptr;
-    };
-    struct DrawnColumn {
-        QString shown;
-        QString expected;
-        QString mark;
-    };
-
-    void buildControls();
-    LabelPair makeLabelPair(const QString& name, const QFont& font, const QColor& front,
-                            const QColor& shadow, bool transparentForMouse);
-    void setPairText(const LabelPair& pair, const QString& text);
-    void centrePair(const LabelPair& pair);
-    void placeLabels();
+    void buildLabels();
+    void buildButtons();
     void showMessage(QMessageBox::Icon icon, const QString& text);
+    void placeLabels();
+    void fitTaskLabel(int maxHeight);
+    QList<QWidget*> shadowedControls() const;
 
-    void formKeyDown(QKeyEvent* event);
-    void formKeyPress(QKeyEvent* event);
-    void formKeyUp(QKeyEvent* event);
-
-    void ppp(int k);
-    void prntX();
-    void prntNext();
-    void prntQuestion();
-    void drawGrade();
-
-    QImage newTableImage() const;
-    void pnt(QImage& canvas) const;
-    void drawColumn(QImage& canvas, int k, const DrawnColumn& column,
-                    std::optional<double> knownLeft = std::nullopt);
-    void scrollHandler();
-    double textWidth(const QString& text) const;
-    void setTableFontSize(int points);
+    void exitClicked();
+    void nextClicked();
+    void keyDown(QKeyEvent* event);
+    void keyPress(QKeyEvent* event);
+    void keyUp(QKeyEvent* event);
+    void applyOpacityAndShape(int level);
 
     QString m_programFolder;
     Services m_services;
     TestEngine m_engine;
     MessageShower m_showMessage;
-    int m_usr = 2;
+    UserMode m_userMode = UserMode::Pupil;
     bool m_loaded = false;
     bool m_exiting = false;
     int m_screenWidthOverride = 0;
 
-    QImage m_surface;  // the window's persistent image
+    GradientColumn m_background;  // the band colours, for what sits on them
     QColor m_nextButtonBack;
 
-    LabelPair m_label1, m_label2, m_label3, m_label4, m_label5;
-    PictureButton* m_picture1 = nullptr;
-    PictureButton* m_picture2 = nullptr;
-    PictureButton* m_picture5 = nullptr;
-    Canvas* m_picture3 = nullptr;
-    Canvas* m_picture4 = nullptr;
-    QScrollBar* m_flatScrollBar1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    QTimer* m_timer2 = nullptr;
+    LabelPair m_promptLabel;  // Label3
+    LabelPair m_taskLabel;    // Label1
+    LabelPair m_answerLabel;  // Label2
+    LabelPair m_layoutLabel;  // Label4
+    LabelPair m_countLabel;   // Label5
+    double m_taskFontSize = 0;
+    PictureButton* m_exitButton = nullptr;
+    PictureButton* m_nextButton = nullptr;
+    PictureButton* m_helpButton = nullptr;
+    GradeIndicator* m_gradeIndicator = nullptr;
+    TaskTable* m_taskTable = nullptr;
+    QPushButton* m_parametersButton = nullptr;
+    QPushButton* m_resultsButton = nullptr;
+    QTimer* m_fadeTimer = nullptr;
     int m_fadeLevel = 0;
-
-    // Task table
-    int m_tableFontSize = 0;
-    QFont m_tableFont;  // Times New Roman at m_tableFontSize
-    std::optional<QFontMetricsF> m_tableMetrics;
     double m_formFontSize = 2.25;  // the window's own font, measured by the indicator
-    int m_tableWidth = 0;
-    QImage m_tableImage;  // the table at scroll position 0, as last stored
-    QImage m_tableWork;   // the table being drawn by the running Next step
-    double m_columnX = 0;
-    double m_columnW = 0;
-    double m_columnM = 0;
-    int m_columnK = 0;
-    QVector<DrawnColumn> m_columns;  // index k: what column k shows, for redrawing
-    std::optional<Grade> m_lastGrade;
 };

@@ -136,7 +136,7 @@ void TestProgramFlow::startShowsOnlyTheSignInDialog() {
     QVERIFY(run.flow->signInDialog()->isVisible());
     QVERIFY2(!run.flow->mainWindow(), "the main window is made only when first needed");
     QVERIFY(!run.flow->splash());
-    QCOMPARE(run.flow->usr(), 2);
+    QCOMPARE(run.flow->userMode(), UserMode::Pupil);
 }
 
 void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow() {
@@ -158,7 +158,7 @@ void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow() {
     QVERIFY(testWindow->isLoaded());
     QVERIFY(testWindow->isVisible());
     QVERIFY(testWindow->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QCOMPARE(testWindow->usr(), 2);
+    QCOMPARE(testWindow->userMode(), UserMode::Pupil);
     QVERIFY2(!run.flow->splash(), "the splash is gone once the main window shows");
     QVERIFY(QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 0);
@@ -173,12 +173,12 @@ void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash() {
     QVERIFY(run.flow->splash() && run.flow->splash()->isVisible());
     QVERIFY2(testWindow->isLoaded(), "loaded while the splash is on screen");
     QVERIFY(!testWindow->isVisible());
-    QCOMPARE(testWindow->usr(), 1);
+    QCOMPARE(testWindow->userMode(), UserMode::Administrator);
     QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
 
     run.finishSplash();
     QVERIFY(testWindow->isVisible());
-    QCOMPARE(testWindow->usr(), 1);
+    QCOMPARE(testWindow->userMode(), UserMode::Administrator);
 }
 
 void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
@@ -250,7 +250,7 @@ void TestProgramFlow::mainWindowRequests() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(!run.flow->resultsViewer(), "a cancelled viewer closes and goes away");
 
-    emit testWindow->helpRequested(2);
+    emit testWindow->helpRequested(HelpFile::Pupil);
     QCOMPARE(run.help->opened.last(), run.path(QStringLiteral("puple.chm")));
 
     QCOMPARE(run.finished->size(), 0);

@@ -36,37 +36,28 @@ void PrintTo(const FinalRecord& r, std::ostream* os) {
     *os << "{" << r.taskTotal << ", " << r.correct << ", " << r.grade << "}";
 }
 
-// Writes down every call in order, so tests see what the window would draw.
+// Writes down every report in order, so tests see what the window is told.
 class RecordingView : public TestView {
 public:
-    void showLayoutIndicator(const QString& name) override {
-        log.append("layout");
-        indicators.append(name);
-    }
-    void beginStep() override { log.append("begin"); }
-    void showTask(const TaskRecord& task) override {
+    void taskShown(const TaskRecord& task, KeyboardLayout layout) override {
         log.append("task");
         tasks.append(task);
+        layoutsShown.append(layout);
     }
-    void drawColumnCells(int k, const QString& shown, const QString& expected) override {
-        log.append("cells");
-        columns.append({k, shown, expected});
+    void answerJudged(const JudgedAnswer& judged) override {
+        log.append("judged");
+        columns.append({judged.column, judged.shown, judged.expected});
+        verdicts.append(judged.verdict);
     }
-    void showGrade(const Grade& grade) override {
+    void gradeChanged(const Grade& grade) override {
         log.append("grade");
         grades.append(grade);
     }
-    void drawColumnMark(const QString& mark) override {
-        log.append("mark");
-        marks.append(mark);
-    }
-    void closeColumn() override { log.append("close"); }
-    void showAnswer(const QString& answer) override {
+    void answerChanged(const QString& answer) override {
         log.append("answer");
         answers.append(answer);
     }
-    void followColumn() override { log.append("follow"); }
-    void announceEnd() override { log.append("end"); }
+    void testFinished() override { log.append("end"); }
     QString writeFinalRecord(int taskTotal, int correct, int grade) override {
         log.append("record");
         records.append({taskTotal, correct, grade});
@@ -75,11 +66,11 @@ public:
     void reportRecordFailure(const QString& description) override { failures.append(description); }
 
     QStringList log;
-    QStringList indicators;
+    QList<KeyboardLayout> layoutsShown;
     QList<TaskRecord> tasks;
     QList<Column> columns;
+    QList<Verdict> verdicts;
     QList<Grade> grades;
-    QStringList marks;
     QStringList answers;
     QList<FinalRecord> records;
     QStringList failures;
@@ -87,8 +78,8 @@ public:
 };
 
 const QString kStartLayout = QStringLiteral("00000415");
-const QString kUk = QStringLiteral("00000422");
-const QString kEn = QStringLiteral("00000409");
+const QString kUk = layoutIdentifier(KeyboardLayout::Ukrainian);
+const QString kEn = layoutIdentifier(KeyboardLayout::English);
 
 // Random numbers that draw a kind: r * 3 truncated, plus one.
 constexpr float kName = 0.1f;
@@ -142,8 +133,8 @@ TEST_F(Engine, WholeTestOfThreeTasks) {
     type(QStringLiteral("Гідроген"));
     view.log.clear();
     engine.next();
-    EXPECT_EQ(view.log, QStringList({"begin", "layout", "task", "cells", "grade", "mark", "close",
-                                     "answer", "follow"}));
+    // The column is judged after the grade is known and before the answer is cleared.
+    EXPECT_EQ(view.log, QStringList({"task", "grade", "judged", "answer"}));
     type(QStringLiteral("la"));
     engine.next();
     type(QStringLiteral("АКТИНІЙ"));
@@ -158,14 +149,16 @@ TEST_F(Engine, WholeTestOfThreeTasks) {
 
     ASSERT_EQ(view.tasks.size(), 3);
     EXPECT_EQ(view.tasks[1].shown, QStringLiteral("Лантан"));
-    EXPECT_EQ(view.tasks[1].prompt, promptFor(TaskKind::AskSymbol));
+    EXPECT_EQ(view.tasks[1].kind, TaskKind::AskSymbol);
+    EXPECT_EQ(view.tasks[1].prompt(), QStringLiteral("Вкажіть символ елемента"));
     EXPECT_EQ(view.tasks[2].shown, QStringLiteral("Ac"));
     EXPECT_EQ(view.tasks[2].posText, QStringLiteral("3"));
     // Column 1 of the start-up pass, then the three real ones.
     EXPECT_EQ(view.columns.mid(1), (QList<Column>{{1, "H", QStringLiteral("Гідроген")},
                                                   {2, QStringLiteral("Лантан"), "La"},
                                                   {3, "Ac", QStringLiteral("актиній")}}));
-    EXPECT_EQ(view.marks, QStringList({"+", "+", "-", "+"}));
+    EXPECT_EQ(view.verdicts,
+              QList<Verdict>({Verdict::Right, Verdict::Right, Verdict::Wrong, Verdict::Right}));
     EXPECT_EQ(view.records, QList<FinalRecord>({{3, 2, 8}}));
     EXPECT_EQ(s.usedPositions.mid(1, 3), QVector<int>({1, 2, 3}));
     EXPECT_EQ(random.reseeds, 3);
@@ -175,11 +168,11 @@ TEST_F(Engine, EveryElementIsAskedOnceThenNothingChanges) {
     const char* keys[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     for (const char* key : keys) store.writeSetting("Elements", key, "1");
     engine.load(dir.path());
-    while (engine.state().tasksDrawn < 10) ASSERT_TRUE(engine.vybir().has_value());
+    while (engine.state().tasksDrawn < 10) ASSERT_TRUE(engine.drawTask().has_value());
 
     const int activations = layouts.activations;
     const int reseeds = random.reseeds;
-    EXPECT_FALSE(engine.vybir().has_value());
+    EXPECT_FALSE(engine.drawTask().has_value());
     EXPECT_EQ(engine.state().tasksDrawn, 10);
     EXPECT_EQ(layouts.activations, activations);
     EXPECT_EQ(random.reseeds, reseeds);
@@ -194,7 +187,7 @@ struct KindCase {
     TaskKind kind;
     QString shown;
     QString expected;
-    QString layout;
+    KeyboardLayout layout;
 };
 
 class EngineKinds : public Engine, public testing::WithParamInterface<KindCase> {};
@@ -205,26 +198,28 @@ TEST_P(EngineKinds, ShowsPromptsAndSwitchesLayout) {
     random.push({c.kindDraw, 0.3f});
     engine.load(dir.path());
     ASSERT_EQ(view.tasks.size(), 1);
-    EXPECT_EQ(view.tasks[0].prompt, promptFor(c.kind));
+    EXPECT_EQ(view.tasks[0].kind, c.kind);
     EXPECT_EQ(view.tasks[0].shown, c.shown);
     EXPECT_EQ(engine.state().expectedAnswer, c.expected);
-    EXPECT_EQ(engine.state().taskLayoutName, c.layout);
-    EXPECT_EQ(layouts.activeLayoutName(), c.layout);
-    EXPECT_EQ(view.indicators, QStringList({c.layout}));
+    EXPECT_EQ(engine.state().taskLayout, c.layout);
+    EXPECT_EQ(layouts.activeLayoutName(), layoutIdentifier(c.layout));
+    EXPECT_EQ(view.layoutsShown, QList<KeyboardLayout>({c.layout}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tasks, EngineKinds,
     testing::Values(KindCase{"HydrogenName", "0", kName, TaskKind::AskName, "H",
-                             QStringLiteral("Гідроген"), kUk},
+                             QStringLiteral("Гідроген"), KeyboardLayout::Ukrainian},
                     KindCase{"LanthanumWithoutStars", "56", kName, TaskKind::AskName, "La",
-                             QStringLiteral("Лантан"), kUk},
+                             QStringLiteral("Лантан"), KeyboardLayout::Ukrainian},
                     KindCase{"LanthanumSymbol", "56", kSymbol, TaskKind::AskSymbol,
-                             QStringLiteral("Лантан"), "La", kEn},
+                             QStringLiteral("Лантан"), "La", KeyboardLayout::English},
                     KindCase{"ActiniumPronunciation", "88", kPronunciation,
-                             TaskKind::AskPronunciation, "Ac", QStringLiteral("актиній"), kUk},
+                             TaskKind::AskPronunciation, "Ac", QStringLiteral("актиній"),
+                             KeyboardLayout::Ukrainian},
                     KindCase{"MercuryPronunciation", "79", kPronunciation,
-                             TaskKind::AskPronunciation, "Hg", QStringLiteral("гідраргірум"), kUk}),
+                             TaskKind::AskPronunciation, "Hg", QStringLiteral("гідраргірум"),
+                             KeyboardLayout::Ukrainian}),
     [](const testing::TestParamInfo<KindCase>& info) { return info.param.name; });
 
 class EngineScore : public Engine, public testing::WithParamInterface<bool> {};

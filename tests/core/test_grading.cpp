@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "grading.h"
-#include "testengine.h"
 
 class Litera : public testing::TestWithParam<std::pair<int, bool>> {};
 
@@ -61,28 +60,31 @@ struct JudgeCase {
     QString typed;
     QString expected;
     TaskKind kind;
-    const char* mark;
+    Verdict verdict;
 };
 
 class JudgeAnswer : public testing::TestWithParam<JudgeCase> {};
 
 TEST_P(JudgeAnswer, MarksTheAnswer) {
     const JudgeCase& c = GetParam();
-    EXPECT_EQ(judgeAnswer(c.typed, c.expected, promptFor(c.kind)), QString::fromLatin1(c.mark));
+    EXPECT_EQ(judgeAnswer(c.typed, c.expected, c.kind), c.verdict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, JudgeAnswer,
     testing::Values(
-        JudgeCase{"NameExact", "Гелій", "Гелій", TaskKind::AskName, "+"},
-        JudgeCase{"NameCaseCounts", "гелій", "Гелій", TaskKind::AskName, "-"},
-        JudgeCase{"SymbolCaseCounts", "la", "La", TaskKind::AskSymbol, "-"},
-        JudgeCase{"SymbolWithoutStars", "La", "La", TaskKind::AskSymbol, "+"},
-        JudgeCase{"PronunciationIgnoresCase", "АШ", "аш", TaskKind::AskPronunciation, "+"},
-        JudgeCase{"PronunciationUkrainianLetters", "ІЇЄ", "іїє", TaskKind::AskPronunciation, "+"},
-        JudgeCase{"PronunciationStillNeedsTheLetters", "аж", "аш", TaskKind::AskPronunciation, "-"},
-        JudgeCase{"TrailingCharacterIsWrong", "Гелійй", "Гелій", TaskKind::AskName, "-"},
-        JudgeCase{"EmptyMatchesOnlyEmpty", "", "", TaskKind::None, "+"},
-        JudgeCase{"EmptyAnswerIsWrong", "", "аш", TaskKind::AskPronunciation, "-"},
-        JudgeCase{"OtherPromptIsExact", "аш", "АШ", TaskKind::None, "-"}),
+        JudgeCase{"NameExact", "Гелій", "Гелій", TaskKind::AskName, Verdict::Right},
+        JudgeCase{"NameCaseCounts", "гелій", "Гелій", TaskKind::AskName, Verdict::Wrong},
+        JudgeCase{"SymbolCaseCounts", "la", "La", TaskKind::AskSymbol, Verdict::Wrong},
+        JudgeCase{"SymbolWithoutStars", "La", "La", TaskKind::AskSymbol, Verdict::Right},
+        JudgeCase{"PronunciationIgnoresCase", "АШ", "аш", TaskKind::AskPronunciation,
+                  Verdict::Right},
+        JudgeCase{"PronunciationUkrainianLetters", "ІЇЄ", "іїє", TaskKind::AskPronunciation,
+                  Verdict::Right},
+        JudgeCase{"PronunciationStillNeedsTheLetters", "аж", "аш", TaskKind::AskPronunciation,
+                  Verdict::Wrong},
+        JudgeCase{"TrailingCharacterIsWrong", "Гелійй", "Гелій", TaskKind::AskName, Verdict::Wrong},
+        JudgeCase{"EmptyMatchesOnlyEmpty", "", "", TaskKind::None, Verdict::Right},
+        JudgeCase{"EmptyAnswerIsWrong", "", "аш", TaskKind::AskPronunciation, Verdict::Wrong},
+        JudgeCase{"OtherPromptIsExact", "аш", "АШ", TaskKind::None, Verdict::Wrong}),
     [](const testing::TestParamInfo<JudgeCase>& info) { return info.param.name; });

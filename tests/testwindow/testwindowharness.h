@@ -21,7 +21,7 @@
 #include "desktopfakes.h"
 
 // Random numbers in the order the engine asks for them.
-class ScriptedRandom : public RandomSource {
+class QueuedRandom : public RandomSource {
 public:
     void reseed() override {}
     // After the script: a fixed spread of numbers, so position draws always end.
@@ -111,7 +111,7 @@ public:
     MemorySettingsStore store;
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts{QStringLiteral("00000409")};
-    ScriptedRandom random;
+    QueuedRandom random;
     FakePause pause;
     FakeHelpViewer help;
     RecordingOpacity opacity;

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -6,15 +7,15 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "testwindowharness.h"
 #include "picturebutton.h"
 #include "results.h"
 #include "tablegeometry.h"
+#include "testwindowharness.h"
 
 namespace {
 
-const QString kUk = QStringLiteral("00000422");
-const QString kEn = QStringLiteral("00000409");
+const QString kUk = layoutIdentifier(KeyboardLayout::Ukrainian);
+const QString kEn = layoutIdentifier(KeyboardLayout::English);
 
 // Selection listed as H, He, Na, C (keys sort by code point: "0", "1", "10", "5").
 const QStringList kFourElements{"0", "1", "10", "5"};
@@ -26,8 +27,8 @@ double tableTextWidth(const TestWindow& form, const QString& text) {
 
 TableGeometry::Column columnOf(const TestWindow& form, int k, const QString& shown,
                                const QString& expected) {
-    return TableGeometry::column(k, const_cast<TestWindow&>(form).engine().state().columnTexts, shown,
-                                 expected, form.tableLeftEdge(),
+    return TableGeometry::column(k, const_cast<TestWindow&>(form).engine().state().columnTexts,
+                                 shown, expected, form.tableLeftEdge(),
                                  [&](const QString& t) { return tableTextWidth(form, t); });
 }
 
@@ -67,10 +68,13 @@ private slots:
     void enterDrivesTheNextButtonLooks();
     void gradientAndShadows();
     void layoutPlacesControls();
+    void answerLineStaysInViewOnASmallScreen_data();
     void answerLineStaysInViewOnASmallScreen();
     void gradeBar_data();
     void gradeBar();
     void scrollingShowsTheTableShifted();
+    void nextStepShowsWhatAFullRedrawShows();
+    void tableIsRedrawnOnlyWhenItsSizeOrFontChange();
     void newColumnsAdvanceTheScrollBar();
     void scrollRangeCoversAWideCanvas();
     void sizeChangeKeepsAnsweredColumns();
@@ -85,13 +89,17 @@ private slots:
     void recordFailureIsTold();
     void adminButtons();
     void questionMarkIsCentredOnce();
+    void pictureButtonsArePressableByScreenReaders_data();
+    void pictureButtonsArePressableByScreenReaders();
+    void adminButtonsBlendIntoTheGradient();
+    void tableBottomRuleShowsAboveTheScrollBar();
 };
 
 void TstTestWindow::wholeTestFillsTheTableAndWritesTheFinalRecord() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 4},
-                                   {TaskKind::AskSymbol, 1},
-                                   {TaskKind::AskPronunciation, 3},
-                                   {TaskKind::AskName, 2}});
+                                        {TaskKind::AskSymbol, 1},
+                                        {TaskKind::AskPronunciation, 3},
+                                        {TaskKind::AskName, 2}});
     h.start();
     auto* label1 = h.child<QLabel>("Label1_1");
     auto* label3 = h.child<QLabel>("Label3_1");
@@ -370,7 +378,7 @@ void TstTestWindow::enterDrivesTheNextButtonLooks() {
 void TstTestWindow::gradientAndShadows() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start(1200, 1000);  // H = 15000 twips: a band starts at exactly H / 2
-    const QImage& s = h.form->surface();
+    const QImage s = h.form->grab().toImage();
     QCOMPARE(logicalPixel(s, 300, 0), QColor(0, 100, 255));
     QCOMPARE(logicalPixel(s, 300, 502), QColor(0, 228, 228));
     // The last visible band starts at y = 14900 twips: t = 1.7.
@@ -379,7 +387,8 @@ void TstTestWindow::gradientAndShadows() {
     const QColor back = h.form->nextButtonBack();
     QCOMPARE(back.red(), 0);
     const QWidget* next = h.child<QWidget>("Picture2");
-    QCOMPARE(back, logicalPixel(s, next->x() + 1, next->y() - 2 > 0 ? next->y() + 1 : 0));
+    // The bands run across the window: left of the button is the colour under it.
+    QCOMPARE(back, logicalPixel(s, next->x() - 2, next->y() + 1));
     for (const char* name : {"Picture1", "Picture2", "Picture3", "Picture5"}) {
         const QWidget* w = h.child<QWidget>(name);
         QCOMPARE(logicalPixel(s, w->x() + w->width() + 2, w->y() + w->height() + 2),
@@ -417,30 +426,51 @@ void TstTestWindow::layoutPlacesControls() {
     QCOMPARE(h.child<QLabel>("Label1_1")->y(),
              h.child<QLabel>("Label3_1")->y() + h.child<QLabel>("Label3_1")->height());
 
-    const QImage& s = h.form->surface();
+    // The gradient reaches the window's far corner.
+    const QImage s = h.form->grab().toImage();
     QCOMPARE(s.size(), (QSizeF(1024, 768) * h.form->devicePixelRatioF()).toSize());
+    QCOMPARE(logicalPixel(s, 1023, 767).red(), 0);
+    QVERIFY(logicalPixel(s, 1023, 767) != QColor(Qt::black));
+}
+
+void TstTestWindow::answerLineStaysInViewOnASmallScreen_data() {
+    QTest::addColumn<QSize>("window");  // the screen in logical pixels
+    for (const QSize screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+        for (const int percent : {100, 125, 150, 200}) {
+            const QSize logical = screen * 100 / percent;
+            QTest::addRow("%dx%d at %d %%", screen.width(), screen.height(), percent) << logical;
+        }
+    }
+    QTest::newRow("lower than 1920x1080 at 200 %") << QSize(960, 500);
 }
 
 void TstTestWindow::answerLineStaysInViewOnASmallScreen() {
+    QFETCH(QSize, window);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
-    h.form->setScreenWidthOverride(960);  // 1920 x 1080 at 200 %, a little lower still
-    h.start(960, 500);
+    h.form->setScreenWidthOverride(window.width());
+    h.start(window.width(), window.height());
     const QWidget* table = h.child<QWidget>("Picture4");
     const QWidget* next = h.child<QWidget>("Picture2");
     const QLabel* answer = h.child<QLabel>("Label2_1");
-    QVERIFY(table->geometry().contains(next->geometry().center()));
-    const QRect overlap = table->geometry() & answer->geometry();
-    QVERIFY(!overlap.isEmpty());
+    const QLabel* task = h.child<QLabel>("Label1_1");
+    // Neither covers the mark row or the scroll bar, and both stay on the window.
+    QVERIFY2(!next->geometry().intersects(table->geometry()), "Next over the table");
+    QVERIFY2(!answer->geometry().intersects(table->geometry()), "answer over the table");
+    QVERIFY(next->geometry().bottom() < answer->geometry().top() + 1);
+    QVERIFY(answer->geometry().bottom() < window.height());
+    QVERIFY(table->geometry().bottom() < window.height());
+    QVERIFY(task->geometry().bottom() < h.child<QWidget>("Picture3")->y());
 
     const QImage before = h.form->grab().toImage();
     QCOMPARE(logicalPixel(before, next->x() + 2, next->y() + 2), h.form->nextButtonBack());
     h.type(QStringLiteral("Ш"));
+    const QRect typed = answer->geometry();
     const QImage after = h.form->grab().toImage();
     int changed = 0;
-    for (int y = overlap.top(); y <= overlap.bottom(); ++y)
-        for (int x = overlap.left(); x <= overlap.right(); ++x)
+    for (int y = typed.top(); y <= typed.bottom(); ++y)
+        for (int x = typed.left(); x <= typed.right(); ++x)
             changed += logicalPixel(before, x, y) != logicalPixel(after, x, y);
-    QVERIFY2(changed > 0, "the typed answer is hidden under the table");
+    QVERIFY2(changed > 0, "the typed answer is not seen");
 }
 
 void TstTestWindow::gradeBar_data() {
@@ -456,7 +486,7 @@ void TstTestWindow::gradeBar() {
     QFETCH(double, fraction);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
     h.start();
-    h.form->showGrade(Grade{raw, 1});
+    h.form->gradeChanged(Grade{raw, 1});
     const Canvas* p = h.child<Canvas>("Picture3");
     const int row = p->height() - 1;
     const int end = int(p->width() * fraction);
@@ -466,9 +496,9 @@ void TstTestWindow::gradeBar() {
 
 void TstTestWindow::scrollingShowsTheTableShifted() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1},
-                                   {TaskKind::AskName, 2},
-                                   {TaskKind::AskName, 3},
-                                   {TaskKind::AskName, 4}});
+                                        {TaskKind::AskName, 2},
+                                        {TaskKind::AskName, 3},
+                                        {TaskKind::AskName, 4}});
     h.start();
     for (int i = 0; i < 3; ++i) h.key(Qt::Key_Return, "\r");
     auto* bar = h.child<QScrollBar>("FlatScrollBar1");
@@ -530,7 +560,7 @@ void TstTestWindow::scrollRangeCoversAWideCanvas() {
 
 void TstTestWindow::sizeChangeKeepsAnsweredColumns() {
     TestWindowHarness h(kFourElements,
-                   {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}, {TaskKind::AskName, 3}});
+                        {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}, {TaskKind::AskName, 3}});
     h.start();
     h.key(Qt::Key_Return, "\r");
     h.key(Qt::Key_Return, "\r");
@@ -563,15 +593,17 @@ void TstTestWindow::fadeInSteps() {
 }
 
 void TstTestWindow::helpKey_data() {
-    QTest::addColumn<int>("usr");
-    QTest::newRow("administrator gets help file 1") << 1;
-    QTest::newRow("pupil gets help file 2") << 2;
+    QTest::addColumn<UserMode>("mode");
+    QTest::addColumn<HelpFile>("file");
+    QTest::newRow("administrator gets the main help") << UserMode::Administrator << HelpFile::Main;
+    QTest::newRow("pupil gets the pupil's help") << UserMode::Pupil << HelpFile::Pupil;
 }
 
 void TstTestWindow::helpKey() {
-    QFETCH(int, usr);
+    QFETCH(UserMode, mode);
+    QFETCH(HelpFile, file);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
-    h.form->setUsr(usr);
+    h.form->setUserMode(mode);
     h.start();
     QSignalSpy help(h.form.get(), &TestWindow::helpRequested);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -581,7 +613,7 @@ void TstTestWindow::helpKey() {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(h.form.get(), &release);
     QCOMPARE(help.size(), 1);
-    QCOMPARE(help.at(0).at(0).toInt(), usr);
+    QCOMPARE(help.at(0).at(0).value<HelpFile>(), file);
     QVERIFY(!h.child<PictureButton>("Picture5")->isSunken());
 }
 
@@ -707,3 +739,101 @@ void TstTestWindow::questionMarkIsCentredOnce() {
 
 QTEST_MAIN(TstTestWindow)
 #include "tst_testwindow.moc"
+
+void TstTestWindow::pictureButtonsArePressableByScreenReaders_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("exit") << "Picture1" << QStringLiteral("Вийти");
+    QTest::newRow("next") << "Picture2" << QStringLiteral("Наступний елемент");
+    QTest::newRow("help") << "Picture5" << QStringLiteral("Довідка");
+}
+
+void TstTestWindow::pictureButtonsArePressableByScreenReaders() {
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
+    h.start();
+    auto* widget = h.child<PictureButton>(qPrintable(button));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::Button);
+    QCOMPARE(a->text(QAccessible::Name), name);
+    QAccessibleActionInterface* actions = a->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    QSignalSpy exits(h.form.get(), &TestWindow::exitRequested);
+    QSignalSpy helps(h.form.get(), &TestWindow::helpRequested);
+    const int taskNo = h.form->engine().state().taskNo;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(exits.size(), button == "Picture1" ? 1 : 0);
+    QCOMPARE(helps.size(), button == "Picture5" ? 1 : 0);
+    QCOMPARE(h.form->engine().state().taskNo, taskNo + (button == "Picture2" ? 1 : 0));
+}
+
+void TstTestWindow::adminButtonsBlendIntoTheGradient() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
+    h.start();
+    h.form->showAdminButtons();
+    const QImage window = h.form->grab().toImage();
+    for (const char* name : {"Command1", "Command2"}) {
+        QWidget* b = h.child<QWidget>(name);
+        const QImage face = b->grab().toImage();
+        // Beside the caption, inside the raised edge: the band under the button.
+        // The face takes the colour of the band at the button's top edge.
+        const QColor under = logicalPixel(window, b->x() - 2, b->y());
+        QCOMPARE(logicalPixel(face, 5, b->height() / 2), under);
+        QCOMPARE(under.red(), 0);
+    }
+}
+
+void TstTestWindow::tableBottomRuleShowsAboveTheScrollBar() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
+    h.start();
+    auto* table = h.child<Canvas>("Picture4");
+    const auto* bar = h.child<QScrollBar>("FlatScrollBar1");
+    // The table is drawn inside its 2-pixel edge; the bottom rule lies at 8 row units.
+    const double rule = Canvas::kEdgeWidth + 8 * h.form->rowUnit();
+    QVERIFY(bar->y() > rule);
+    const QImage shown = table->grab().toImage();
+    QVERIFY(isInk(logicalPixel(shown, 20, rule)));
+}
+
+void TstTestWindow::nextStepShowsWhatAFullRedrawShows() {
+    // Names longer and shorter than their symbols, so cell texts spill over their column.
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1},
+                                        {TaskKind::AskSymbol, 2},
+                                        {TaskKind::AskPronunciation, 3},
+                                        {TaskKind::AskName, 4}});
+    h.start();
+    h.type(QStringLiteral("Гідроген"));
+    for (int i = 0; i < 3; ++i) h.key(Qt::Key_Return, "\r");
+    auto* bar = h.child<QScrollBar>("FlatScrollBar1");
+    QCOMPARE(bar->value(), 0);
+    const QImage stepped = h.child<Canvas>("Picture4")->image();
+    // Scrolling away and back draws the whole view afresh.
+    bar->setValue(1);
+    bar->setValue(0);
+    QCOMPARE(h.child<Canvas>("Picture4")->image(), stepped);
+}
+
+void TstTestWindow::tableIsRedrawnOnlyWhenItsSizeOrFontChange() {
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
+    h.start();
+    const uchar* table = h.form->tableImage().constBits();
+    h.key(Qt::Key_Return, "\r");
+    QCOMPARE(h.form->tableImage().constBits(), table);  // a step draws in place
+    h.form->resize(1280, 1000);  // only the window's height: the table keeps its size
+    QCOMPARE(h.form->tableImage().constBits(), table);
+    const QImage before = h.form->tableImage().copy();
+    h.form->setScreenWidthOverride(1024);  // another table font
+    h.form->layoutPass();
+    QCOMPARE(h.form->tableFontSize(), 7);
+    QVERIFY(h.form->tableImage().size() != before.size());
+    // The answered column is drawn again in the new font.
+    const double rowUnit = h.form->rowUnit();
+    bool ink = false;
+    for (double x = h.form->tableLeftEdge(); x < h.form->tableLeftEdge() + 80 && !ink; ++x)
+        ink = isInk(logicalPixel(h.form->tableImage(), x, 2.5 * rowUnit + 4));
+    QVERIFY(ink);
+}
