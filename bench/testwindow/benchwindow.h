@@ -11,6 +11,7 @@
 
 #include "catalogue.h"
 #include "desktopfakes.h"
+#include "fakemessageboxes.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "opacity.h"
@@ -71,9 +72,8 @@ struct Window {
                     QDir(dir.path()).filePath(QStringLiteral("DATA.elm")));
         for (int i = 0; i < tasks; ++i) store.writeSetting("Elements", QString::number(i), "1");
         form = std::make_unique<TestWindow>(
-            dir.path(),
-            TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity, journal});
-        form->setMessageShower([](const TestWindow::Message&) {});
+            dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help,
+                                             opacity, journal, messages});
         form->setScreenWidthOverride(1920);
         form->formLoad();
         form->resize(1920, 1080);
@@ -95,6 +95,7 @@ struct Window {
 
     QTemporaryDir dir;
     ResultsJournal journal{dir.path()};
+    FakeMessageBoxes messages;
     MemorySettingsStore store;
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts;

@@ -2,6 +2,7 @@
 // the viewer loading it and laying it out down to the last line. A QTextEdit
 // variant shows what the plain-text box saves.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QFile>
@@ -142,6 +143,12 @@ BENCHMARK(BM_textEditLoadAndShow)
     ->Repetitions(3);
 
 int main(int argc, char** argv) {
+    // A fixed threshold: every large buffer is mapped and given back when
+    // freed, so each load gets fresh memory as the program's one load does, and
+    // the memory it adds shows whatever ran before it. CHEMARIN_BENCH_WARM_HEAP=1
+    // keeps the allocator's default, which reuses the previous round's memory.
+    if (!qEnvironmentVariableIsSet("CHEMARIN_BENCH_WARM_HEAP"))
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -70,6 +70,7 @@ void ProgramFlow::start() {
     // The dialog's load marks the coming test as a pupil's; the main window does
     // not exist yet and takes the mode when it is made.
     m_userMode = UserMode::Pupil;
+    m_startupBatch.emplace(*m_services.store);
     m_signInDialog = std::make_unique<SignInDialog>(
         SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
                                *m_services.opacity, *m_services.messages, *m_journal});
@@ -78,7 +79,10 @@ void ProgramFlow::start() {
     connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this,
             &ProgramFlow::onPupilSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::cancelled, this, &ProgramFlow::onCancelled);
-    connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, &ProgramFlow::finished);
+    connect(m_signInDialog.get(), &SignInDialog::quitRequested, this, [this] {
+        endStartupBatch();
+        emit finished();
+    });
     connect(m_signInDialog.get(), &SignInDialog::helpRequested, this,
             [this](int helpNumber) { showHelp(static_cast<HelpFile>(helpNumber)); });
     m_signInDialog->show();
@@ -95,6 +99,7 @@ void ProgramFlow::onAdministratorSignedIn() {
     // Loaded now, while the splash is up, so the first task is ready when it shows.
     TestWindow& testWindow = mainWindowTouched();
     testWindow.formLoad();
+    endStartupBatch();
     testWindow.showAdminButtons();
     testWindow.setUserMode(UserMode::Administrator);
     m_userMode = UserMode::Administrator;
@@ -113,6 +118,7 @@ void ProgramFlow::onCancelled() {
         m_services.help->closeAll();
         m_services.pause->pause(1000);
     }
+    endStartupBatch();
     emit finished();
 }
 
@@ -132,6 +138,7 @@ void ProgramFlow::showSplash() {
 void ProgramFlow::showMainWindow() {
     TestWindow& testWindow = mainWindowTouched();
     testWindow.formLoad();
+    endStartupBatch();
     // Without a window manager "full screen" is only a request: cover the screen ourselves.
     if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());
     testWindow.showFullScreen();
@@ -145,11 +152,8 @@ TestWindow& ProgramFlow::mainWindowTouched() {
             m_programFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                                  *m_services.random, *m_services.pause, *m_services.help,
-                                 *m_services.opacity, *m_journal});
+                                 *m_services.opacity, *m_journal, *m_services.messages});
         m_testWindow->setUserMode(m_userMode);
-        m_testWindow->setMessageShower([this](const TestWindow::Message& m) {
-            m_services.messages->show(m_testWindow.get(), m.icon, m.title, m.text, QMessageBox::Ok);
-        });
         connect(m_testWindow.get(), &TestWindow::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);
         connect(m_testWindow.get(), &TestWindow::resultsRequested, this,

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
+
+#include "settingsstore.h"
 
 #include "usermode.h"
 
@@ -94,6 +97,12 @@ private:
     ProgramServices m_services;
     std::unique_ptr<ResultsJournal> m_journal;
     UserMode m_userMode = UserMode::Pupil;
+
+    // The first start writes the administrator name and the default selection
+    // together, once the main window has loaded (or the program ends), not
+    // one file write each while the sign-in dialog is coming up.
+    std::optional<SettingsBatch> m_startupBatch;
+    void endStartupBatch() { m_startupBatch.reset(); }
 
     // Declared after the services so that the windows go first.
     std::unique_ptr<TestWindow> m_testWindow;

@@ -17,26 +17,38 @@ unsigned char plainCode(int scrambled, int key) {
 }
 
 #ifdef CHEMARIN_WIDEN_SSSE3
+// After subtracting the first code of row r (16 codes from 0x80 + 16 r),
+// adding 0x70 with saturation sets the top bit, a zero from the lookup, for
+// every code outside the row.
+__attribute__((target("ssse3"), always_inline)) inline void midRow(const __m128i& p, int r,
+                                                                   const unsigned char* midLow,
+                                                                   const unsigned char* midHigh,
+                                                                   __m128i& low, __m128i& high) {
+    const __m128i index = _mm_adds_epu8(
+        _mm_sub_epi8(p, _mm_set1_epi8(static_cast<char>(0x80 + 16 * r))), _mm_set1_epi8(0x70));
+    const auto* lows = reinterpret_cast<const __m128i*>(midLow + 16 * r);
+    const auto* highs = reinterpret_cast<const __m128i*>(midHigh + 16 * r);
+    low = _mm_or_si128(low, _mm_shuffle_epi8(_mm_load_si128(lows), index));
+    high = _mm_or_si128(high, _mm_shuffle_epi8(_mm_load_si128(highs), index));
+}
+
 // Plain codes below 0x80 are ASCII and 0xC0..0xFF the Cyrillic А..я
-// (U+0410..U+044F), so only 0x80..0xBF need the table rows.
-__attribute__((target("ssse3"))) void widenSsse3(const unsigned char* from, qsizetype count,
-                                                 char16_t* to, int key, const unsigned char* midLow,
-                                                 const unsigned char* midHigh) {
+// (U+0410..U+044F), so only 0x80..0xBF need the table rows. Whole 16-byte
+// steps only; gives the offset of the first `stop` byte, or the number of
+// bytes done when there was none (or `stop` is -1).
+__attribute__((target("ssse3"))) qsizetype widenSsse3(const unsigned char* from, qsizetype count,
+                                                      char16_t* to, int key,
+                                                      const unsigned char* midLow,
+                                                      const unsigned char* midHigh, int stop) {
+    const __m128i stopBytes = _mm_set1_epi8(static_cast<char>(stop));
+    qsizetype done = 0;
     const __m128i keyBytes = _mm_set1_epi8(static_cast<char>(key));
     const __m128i top2 = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i mid = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i low4 = _mm_set1_epi8(0x0F);
-    const __m128i rowBits = _mm_set1_epi8(0x30);
     const __m128i cyrillicLow = _mm_set1_epi8(0x50);
     const __m128i cyrillicHigh = _mm_set1_epi8(0x04);
-    __m128i rowLow[4];
-    __m128i rowHigh[4];
-    for (int r = 0; r < 4; ++r) {
-        rowLow[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(midLow + 16 * r));
-        rowHigh[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(midHigh + 16 * r));
-    }
-    for (; count >= 16; count -= 16, from += 16, to += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    for (; count - done >= 16; done += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
         // x - key, and one less where it wrapped (x <= key): the 255 of the scrambler.
         const __m128i wrapped = _mm_cmpeq_epi8(_mm_min_epu8(x, keyBytes), x);
         const __m128i p = _mm_add_epi8(_mm_sub_epi8(x, keyBytes), wrapped);
@@ -45,25 +57,22 @@ __attribute__((target("ssse3"))) void widenSsse3(const unsigned char* from, qsiz
         __m128i low = _mm_add_epi8(p, _mm_and_si128(cyrillic, cyrillicLow));
         __m128i high = _mm_and_si128(cyrillic, cyrillicHigh);
         const __m128i inMid = _mm_cmpeq_epi8(kind, mid);
-        if (_mm_movemask_epi8(inMid)) {
-            const __m128i column = _mm_and_si128(p, low4);
-            const __m128i row = _mm_and_si128(p, rowBits);
-            __m128i midL = _mm_setzero_si128();
-            __m128i midH = _mm_setzero_si128();
-            for (int r = 0; r < 4; ++r) {
-                const __m128i inRow = _mm_and_si128(
-                    inMid, _mm_cmpeq_epi8(row, _mm_set1_epi8(static_cast<char>(r << 4))));
-                midL =
-                    _mm_or_si128(midL, _mm_and_si128(inRow, _mm_shuffle_epi8(rowLow[r], column)));
-                midH =
-                    _mm_or_si128(midH, _mm_and_si128(inRow, _mm_shuffle_epi8(rowHigh[r], column)));
-            }
-            low = _mm_or_si128(_mm_andnot_si128(inMid, low), midL);
-            high = _mm_or_si128(_mm_andnot_si128(inMid, high), midH);
+        // Always, not behind a test: Ukrainian text has a letter from these
+        // rows (і, ї, є, ґ) in most steps, and a mispredicted test costs more.
+        low = _mm_andnot_si128(inMid, low);
+        high = _mm_andnot_si128(inMid, high);
+        midRow(p, 0, midLow, midHigh, low, high);
+        midRow(p, 1, midLow, midHigh, low, high);
+        midRow(p, 2, midLow, midHigh, low, high);
+        midRow(p, 3, midLow, midHigh, low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), _mm_unpacklo_epi8(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + 8), _mm_unpackhi_epi8(low, high));
+        if (stop >= 0) {
+            const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(x, stopBytes));
+            if (hits) return done + __builtin_ctz(static_cast<unsigned>(hits));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(low, high));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(low, high));
     }
+    return done;
 }
 #endif
 
@@ -98,12 +107,29 @@ void ScrambledWidener::widenByTable(const unsigned char* from, qsizetype count,
 void ScrambledWidener::widen(const unsigned char* from, qsizetype count, char16_t* to) const {
 #ifdef CHEMARIN_WIDEN_SSSE3
     if (m_blocks && count >= 16) {
-        const qsizetype blocks = count & ~qsizetype(15);
-        widenSsse3(from, blocks, to, m_key, m_midLow.data(), m_midHigh.data());
-        from += blocks;
-        to += blocks;
-        count -= blocks;
+        const qsizetype done =
+            widenSsse3(from, count, to, m_key, m_midLow.data(), m_midHigh.data(), -1);
+        from += done;
+        to += done;
+        count -= done;
     }
 #endif
     widenByTable(from, count, to);
+}
+
+qsizetype ScrambledWidener::widenUntil(const unsigned char* from, qsizetype count, char16_t* to,
+                                       unsigned char stop) const {
+    qsizetype k = 0;
+#ifdef CHEMARIN_WIDEN_SSSE3
+    if (m_blocks && count >= 16) {
+        k = widenSsse3(from, count, to, m_key, m_midLow.data(), m_midHigh.data(), stop);
+        if (k < count && from[k] == stop) return k;
+    }
+#endif
+    const char16_t* table = m_table.data();
+    for (; k < count; ++k) {
+        if (from[k] == stop) return k;
+        to[k] = table[from[k]];
+    }
+    return count;
 }

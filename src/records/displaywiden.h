@@ -15,6 +15,10 @@ public:
     char16_t at(unsigned char scrambled) const { return m_table[scrambled]; }
     // to[k] = at(from[k]) for k < count.
     void widen(const unsigned char* from, qsizetype count, char16_t* to) const;
+    // Widens up to the first byte equal to `stop` and gives its offset, or
+    // `count` when there is none. May also write to[offset..count).
+    qsizetype widenUntil(const unsigned char* from, qsizetype count, char16_t* to,
+                         unsigned char stop) const;
     // The same one byte at a time, whatever the processor.
     void widenByTable(const unsigned char* from, qsizetype count, char16_t* to) const;
     // True when widen() takes 16 bytes at a time here.

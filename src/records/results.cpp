@@ -5,18 +5,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <string>
-#include <type_traits>
-#include <vector>
 
 #include "cp1251.h"
-#include "displaywiden.h"
 #include "logonname.h"
+#include "recordscan.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -26,170 +20,9 @@
 #include <cerrno>
 #endif
 
+using namespace RecordScan;
+
 namespace {
-
-constexpr char kCr = 13;
-constexpr char kLf = 10;
-
-using ByteTable = std::array<char, 256>;
-
-ByteTable scrambleTable(int key) {
-    ByteTable table{};
-    for (int code = 0; code < 256; ++code) {
-        int v = code + key;
-        if (v > 255) v -= 255;
-        table[code] = static_cast<char>(v);
-    }
-    return table;
-}
-
-ByteTable unscrambleTable(int key) {
-    ByteTable table{};
-    for (int code = 0; code < 256; ++code) {
-        int v = code - key;
-        if (v <= 0) v += 255;
-        table[code] = static_cast<char>(v);
-    }
-    return table;
-}
-
-QByteArray mapBytes(const QByteArray& in, const ByteTable& table) {
-    QByteArray out(in.size(), Qt::Uninitialized);
-    const auto* src = reinterpret_cast<const unsigned char*>(in.constData());
-    char* dst = out.data();
-    for (qsizetype i = 0; i < in.size(); ++i) dst[i] = table[src[i]];
-    return out;
-}
-
-char scrambledCr(int key) {
-    return static_cast<char>(kCr + key);  // key <= 100, so it never wraps
-}
-
-constexpr int kMaxKey = 100;
-
-unsigned char scrambledCode(int code, int key) {
-    int v = code + key;
-    if (v > 255) v -= 255;
-    return static_cast<unsigned char>(v);
-}
-
-const QByteArray& finalRecordStart() {
-    static const QByteArray start = Cp1251::encode(QStringLiteral("Кількість завдань: "));
-    return start;
-}
-
-// Does the scrambled text p[0, n) begin with the fixed beginning of a record
-// written under `key`: 25 "_" and their CR for a header, "Кількість
-// завдань: " for a final record?
-bool beginsRecordUnder(const unsigned char* p, qsizetype n, int key) {
-    const unsigned char underline = scrambledCode('_', key);
-    if (n >= 26 && p[0] == underline) {
-        for (int i = 1; i < 25; ++i)
-            if (p[i] != underline) return false;
-        return p[25] == scrambledCode(kCr, key);
-    }
-    const QByteArray& start = finalRecordStart();
-    if (n < start.size()) return false;
-    for (qsizetype i = 0; i < start.size(); ++i)
-        if (p[i] != scrambledCode(static_cast<unsigned char>(start[i]), key)) return false;
-    return true;
-}
-
-// The writer's key of the record beginning at p[0, n), or -1 when no key
-// explains it. The first byte gives the only key under which it can be a
-// header, and the only one under which it can be a final record.
-int writerKey(const unsigned char* p, qsizetype n) {
-    if (n == 0) return -1;
-    const int headerKey = p[0] - '_';
-    if (headerKey >= 0 && headerKey <= kMaxKey && beginsRecordUnder(p, n, headerKey))
-        return headerKey;
-    int finalKey = p[0] - static_cast<unsigned char>(finalRecordStart()[0]);
-    if (finalKey < 0) finalKey += 255;
-    if (finalKey <= kMaxKey && beginsRecordUnder(p, n, finalKey)) return finalKey;
-    return -1;
-}
-
-// The reader's own key reads a record that merely starts like one (a "_" or
-// "Кількість завдань"), as the line rule always has; no other key can give
-// either of those first bytes. The scrambled forms are built once per file.
-class OwnKeyStart {
-public:
-    explicit OwnKeyStart(int key) : m_underline(scrambledCode('_', key)) {
-        for (qsizetype i = 0; i < qsizetype(m_final.size()); ++i)
-            m_final[size_t(i)] =
-                scrambledCode(static_cast<unsigned char>(finalRecordStart()[i]), key);
-    }
-    bool operator()(const unsigned char* p, qsizetype n) const {
-        if (n == 0) return false;
-        if (p[0] == m_underline) return true;
-        const qsizetype length = std::min<qsizetype>(n, qsizetype(m_final.size()));
-        return std::memcmp(p, m_final.data(), size_t(length)) == 0;
-    }
-
-private:
-    unsigned char m_underline;
-    std::array<unsigned char, 17> m_final{};  // "Кількість завдань"
-};
-
-struct RecordRange {
-    qsizetype begin;
-    qsizetype end;  // line end excluded
-    int key;        // the writer's key, -1 when none explains the record
-};
-
-// The records of a results file, each with its writer's key: accounts with
-// different keys share one file. A record of key k ends with its scrambled CR
-// followed by CR LF; a CR or CR LF that scrambling produced inside a record is
-// record content, unless what follows it begins a record of its own (a record
-// torn by a crash and not ended). A record no key explains runs to the next
-// CR LF.
-std::vector<RecordRange> recordRanges(const QByteArray& data, int ownKey) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
-    const qsizetype n = data.size();
-    std::vector<RecordRange> ranges;
-    ranges.reserve(size_t(n / 128 + 1));
-    const OwnKeyStart startsUnderOwnKey(ownKey);
-    const auto beginsAny = [&](qsizetype at) {
-        return at < n &&
-               (beginsRecordUnder(p + at, n - at, ownKey) || writerKey(p + at, n - at) >= 0);
-    };
-
-    qsizetype start = 0;
-    while (start < n) {
-        const int key =
-            startsUnderOwnKey(p + start, n - start) ? ownKey : writerKey(p + start, n - start);
-        const unsigned char s = key >= 0 ? static_cast<unsigned char>(scrambledCr(key)) : 0;
-        qsizetype end = n;
-        qsizetype next = n;
-        for (qsizetype i = start; i < n;) {
-            const auto* hit = static_cast<const unsigned char*>(memchr(p + i, kCr, size_t(n - i)));
-            if (!hit) break;
-            i = hit - p;
-            const bool lfFollows = i + 1 < n && p[i + 1] == kLf;
-            const bool last = i + 1 == n || (lfFollows && i + 2 == n);
-            bool ends = lfFollows || i + 1 == n;
-            if (ends && key >= 0 && !last)
-                ends = (i > start && p[i - 1] == s) || beginsAny(i + (lfFollows ? 2 : 1));
-            if (ends) {
-                end = i;
-                next = i + (lfFollows ? 2 : 1);
-                break;
-            }
-            ++i;
-        }
-        ranges.push_back({start, end, key});
-        start = next;
-    }
-    return ranges;
-}
-
-QByteArray encoded(const QString& text) { return Cp1251::encode(text); }
-
-QString describe(const QString& what, const QString& path, const QString& reason) {
-    QString text = what + QStringLiteral(": ") + QDir::toNativeSeparators(path);
-    if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + QLatin1Char(')');
-    return text;
-}
 
 bool syncToDisk(QFile& file) {
     if (!file.flush()) return false;
@@ -321,96 +154,6 @@ void removeLeftoverArchives(const QString& folder) {
     for (const QString& name : leftovers) QFile::remove(dir.filePath(name));
 }
 
-// Shown before a record that no key explains; the record follows as it is.
-QString unreadableMark() { return QStringLiteral("[запис не розшифровано] "); }
-
-// Room for the display text of `content` split into `ranges`.
-qsizetype displayCapacity(const QByteArray& content, const std::vector<RecordRange>& ranges) {
-    qsizetype unreadable = 0;
-    for (const RecordRange& r : ranges) unreadable += r.key < 0;
-    return content.size() + 1 + unreadable * (unreadableMark().size() + 1);
-}
-
-// Writes the display text of a results file's content into `out` (room for
-// displayCapacity characters) and gives its length. `shownFor(key)` maps a
-// scrambled byte to the character displayed for it under that key; `mark` is
-// the unreadable record's mark in the same characters. Each record is shown
-// unscrambled with its writer's key and the unscrambled form of a CR after
-// it; that extra character goes again when the next record starts like one,
-// and at the end.
-template <typename Char, typename ShownFor>
-qsizetype renderDisplay(const QByteArray& content, const std::vector<RecordRange>& ranges,
-                        ShownFor shownFor, const std::basic_string<Char>& mark, Char* out) {
-    static const QByteArray finalStart = Cp1251::encode(QStringLiteral("Кількість завдань"));
-    const auto* src = reinterpret_cast<const unsigned char*>(content.constData());
-    // Made when a key first shows up; most files hold one or two.
-    [[maybe_unused]] std::array<std::unique_ptr<ScrambledWidener>, kMaxKey + 1> wideners;
-
-    // Does the unscrambled record, with its extra character, begin with `prefix`?
-    const auto startsWith = [&](const RecordRange& r, const QByteArray& prefix) {
-        const qsizetype length = r.end - r.begin;
-        if (prefix.size() > length + 1) return false;
-        for (qsizetype k = 0; k < prefix.size(); ++k) {
-            const unsigned char scrambled = k < length ? src[r.begin + k] : kCr;
-            int v = scrambled - r.key;
-            if (v <= 0) v += 255;
-            if (static_cast<char>(v) != prefix[k]) return false;
-        }
-        return true;
-    };
-
-    Char* dst = out;
-    bool extraAtEnd = false;
-    for (const RecordRange& r : ranges) {
-        const qsizetype length = r.end - r.begin;
-        const unsigned char* from = src + r.begin;
-        if (r.key < 0) {
-            // Shown as it is, marked, on a line of its own.
-            if (extraAtEnd) --dst;
-            const auto& raw = shownFor(0);
-            dst = std::copy(mark.begin(), mark.end(), dst);
-            for (qsizetype k = 0; k < length; ++k) dst[k] = raw[from[k]];
-            dst[length] = static_cast<Char>(kCr);
-            dst += length + 1;
-            extraAtEnd = false;
-            continue;
-        }
-        if (extraAtEnd && (startsWith(r, QByteArrayLiteral("_")) || startsWith(r, finalStart)))
-            --dst;
-        // Plain locals let the compiler keep the copy loop in registers.
-        Char* to = dst;
-        const Char* table = shownFor(r.key).data();
-        if constexpr (std::is_same_v<Char, char16_t>) {
-            auto& widener = wideners[size_t(r.key)];
-            if (!widener) widener = std::make_unique<ScrambledWidener>(r.key);
-            widener->widen(from, length, to);
-        } else {
-            for (qsizetype k = 0; k < length; ++k) to[k] = table[from[k]];
-        }
-        to[length] = table[static_cast<unsigned char>(kCr)];
-        dst = to + length + 1;
-        extraAtEnd = true;
-    }
-    if (extraAtEnd) --dst;
-    return dst - out;
-}
-
-// Display tables built for the keys a file really holds, once each.
-template <typename Char, typename Build>
-class ShownTables {
-public:
-    explicit ShownTables(Build build) : m_build(build) {}
-    const std::array<Char, 256>& operator()(int key) {
-        auto& slot = m_tables[size_t(key)];
-        if (!slot) slot = std::make_unique<std::array<Char, 256>>(m_build(key));
-        return *slot;
-    }
-
-private:
-    Build m_build;
-    std::array<std::unique_ptr<std::array<Char, 256>>, kMaxKey + 1> m_tables;
-};
-
 }  // namespace
 
 int lineKey(const QString& logonName) {
@@ -529,57 +272,6 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
 
 RecordsResult appendRecord(const QString& path, const QString& plainRecord) {
     return appendRecord(path, plainRecord, currentLineKey());
-}
-
-QByteArray resultsDisplayBytes(const QByteArray& fileContent, int key) {
-    const std::vector<RecordRange> ranges = recordRanges(fileContent, key);
-    const auto build = [](int k) { return unscrambleTable(k); };
-    ShownTables<char, decltype(build)> shown(build);
-    const QByteArray markBytes = encoded(unreadableMark());
-    const std::string mark(markBytes.constData(), size_t(markBytes.size()));
-    QByteArray display(displayCapacity(fileContent, ranges), Qt::Uninitialized);
-    display.truncate(renderDisplay(fileContent, ranges, std::ref(shown), mark, display.data()));
-    return display;
-}
-
-QByteArray archiveBytes(const QByteArray& fileContent, int key) {
-    std::array<std::unique_ptr<ByteTable>, kMaxKey + 1> tables;
-    const auto tableFor = [&tables](int k) -> const ByteTable& {
-        auto& slot = tables[size_t(k)];
-        if (!slot) slot = std::make_unique<ByteTable>(unscrambleTable(k));
-        return *slot;
-    };
-    const auto* src = reinterpret_cast<const unsigned char*>(fileContent.constData());
-
-    // Each plain CR grows into CR CR LF, so three bytes per byte is the bound,
-    // with a line end after each record that no key explains.
-    QByteArray out(fileContent.size() * 3 + 2, Qt::Uninitialized);
-    char* dst = out.data();
-    char last = kCr;
-    for (const RecordRange& r : recordRanges(fileContent, key)) {
-        // A record no key explains is archived under the rotating account's
-        // key, as every record used to be, and ends its line.
-        const ByteTable& table = tableFor(r.key >= 0 ? r.key : key);
-        for (qsizetype k = r.begin; k < r.end; ++k) {
-            last = table[src[k]];
-            *dst++ = last;
-            if (last == kCr) {
-                *dst++ = kCr;
-                *dst++ = kLf;
-            }
-        }
-        if (r.key < 0 && last != kCr && r.end > r.begin) {
-            *dst++ = kCr;
-            *dst++ = kLf;
-            last = kCr;
-        }
-    }
-    if (last != kCr) {
-        *dst++ = kCr;
-        *dst++ = kLf;
-    }
-    out.truncate(dst - out.constData());
-    return out;
 }
 
 RotationResult rotateResultsFile(const QString& path, int key,
@@ -703,48 +395,3 @@ RotationResult rotateResultsFile(const QString& path, int key,
                                  const QDateTime& when) {
     return rotateResultsFile(path, key, notify, [when] { return when; });
 }
-
-ReadResult readResultsText(const QString& path, int key) {
-    QFile file(path);
-    if (!file.exists()) {
-        return {false,
-                {},
-                QStringLiteral("Файл результатів не знайдено: ") + QDir::toNativeSeparators(path)};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
-                         file.errorString())};
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
-                         file.errorString())};
-    }
-    if (content.isEmpty()) {
-        return {false,
-                {},
-                QStringLiteral("Файл результатів порожній: ") + QDir::toNativeSeparators(path)};
-    }
-    // Unscrambling and decoding through one table per writer's key, in one
-    // pass: the viewer waits for files of several megabytes.
-    const std::vector<RecordRange> ranges = recordRanges(content, key);
-    const auto build = [](int k) {
-        const ByteTable plain = unscrambleTable(k);
-        std::array<char16_t, 256> shown{};
-        for (int code = 0; code < 256; ++code)
-            shown[code] = Cp1251::toUnicode(static_cast<unsigned char>(plain[code])).unicode();
-        return shown;
-    };
-    ShownTables<char16_t, decltype(build)> shown(build);
-    const std::u16string mark = unreadableMark().toStdU16String();
-    QString text(displayCapacity(content, ranges), Qt::Uninitialized);
-    text.truncate(renderDisplay(content, ranges, std::ref(shown), mark,
-                                reinterpret_cast<char16_t*>(text.data())));
-    return {true, text, {}};
-}
-
-ReadResult readResultsText(const QString& path) { return readResultsText(path, currentLineKey()); }

@@ -43,7 +43,7 @@ struct LabelDesign {
     QRect rect;
     double pointSize = 0.0;
 };
-// Label1(0..14): groups "I".."VIII", then periods "1".."7" (captions as designed,
+// axisLabel(0..14): groups "I".."VIII", then periods "1".."7" (captions as designed,
 // without the line break that the load puts before "4".."7").
 LabelDesign label1(int index);
 

@@ -89,13 +89,13 @@ void paintControlColour(QWidget* widget) {
 
 }  // namespace
 
-void fon::SetValues(float X1, float Y1, const QLabel* im) {
+void BackgroundTile::place(float X1, float Y1, const QLabel* im) {
     m_X1 = X1;
     m_Y1 = Y1;
     m_im = im;
 }
 
-void fon::Execute(Canvas& pic) const {
+void BackgroundTile::paint(Canvas& pic) const {
     if (m_im == nullptr) return;
     const QPixmap picture = m_im->pixmap();
     if (picture.isNull()) return;
@@ -141,56 +141,57 @@ void SelectionWindow::buildControls() {
     m_background->hide();
     m_backdrop = new Backdrop(*m_background, this);
 
-    m_image1 = new QLabel(this);
-    m_image1->setGeometry(0, 0, px(SelectionLayout::kTileWidth), px(SelectionLayout::kTileHeight));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/admin/paper_tile.png")));
-    m_image1->hide();
+    m_tileHolder = new QLabel(this);
+    m_tileHolder->setGeometry(0, 0, px(SelectionLayout::kTileWidth),
+                              px(SelectionLayout::kTileHeight));
+    m_tileHolder->setPixmap(QPixmap(QStringLiteral(":/admin/paper_tile.png")));
+    m_tileHolder->hide();
 
     for (int i = 0; i < kElementCount; ++i) {
         auto* box = new ElementBox(this);
         place(box, SelectionLayout::boxRect(i), kSerif, 18);
         box->setText(m_catalogue[i].symbol);
         box->setEnabled(SelectionEditor::canBeTicked(i));
-        connect(box, &QAbstractButton::toggled, this, [this, i](bool) { Check1_Click(i); });
+        connect(box, &QAbstractButton::toggled, this, [this, i](bool) { toggleElement(i); });
         m_boxes.at(i) = box;
     }
 
-    m_label4 = makeLabel(this, QStringLiteral("Група"), true);
-    place(m_label4, QRect(1080, 120, 9615, 375), kSansSerif, 12);
-    for (int k = 0; k < int(m_label1.size()); ++k) {
+    m_groupCaption = makeLabel(this, QStringLiteral("Група"), true);
+    place(m_groupCaption, QRect(1080, 120, 9615, 375), kSansSerif, 12);
+    for (int k = 0; k < int(m_axisLabels.size()); ++k) {
         const SelectionLayout::LabelDesign design = SelectionLayout::label1(k);
-        m_label1.at(k) = k >= 11 ? makeLabel<PeriodLabel>(this, design.caption, true)
-                                 : makeLabel(this, design.caption, true);
-        place(m_label1.at(k), design.rect, kSansSerif, design.pointSize);
+        m_axisLabels.at(k) = k >= 11 ? makeLabel<PeriodLabel>(this, design.caption, true)
+                                     : makeLabel(this, design.caption, true);
+        place(m_axisLabels.at(k), design.rect, kSansSerif, design.pointSize);
     }
-    m_label2 = makeLabel(this, QStringLiteral("*Лантаноїди"), false);
-    place(m_label2, QRect(5018, 7515, 945, 225), kSerif, 9);
-    m_label3 = makeLabel(this, QStringLiteral("**Актиноїди"), false);
-    place(m_label3, QRect(4988, 8400, 1005, 225), kSerif, 9);
+    m_lanthanidesLabel = makeLabel(this, QStringLiteral("*Лантаноїди"), false);
+    place(m_lanthanidesLabel, QRect(5018, 7515, 945, 225), kSerif, 9);
+    m_actinidesLabel = makeLabel(this, QStringLiteral("**Актиноїди"), false);
+    place(m_actinidesLabel, QRect(4988, 8400, 1005, 225), kSerif, 9);
 
-    m_frame1 = new QGroupBox(QStringLiteral("Ім'я адміністратора"), this);
-    place(m_frame1, QRect(480, 9240, 3375, 615), kSansSerif, 8);
-    paintControlColour(m_frame1);
-    m_frame1->setAutoFillBackground(true);
-    m_text1 = new QLineEdit(m_frame1);
-    place(m_text1, QRect(120, 240, 2175, 285), kSansSerif, 8);
+    m_adminNameFrame = new QGroupBox(QStringLiteral("Ім'я адміністратора"), this);
+    place(m_adminNameFrame, QRect(480, 9240, 3375, 615), kSansSerif, 8);
+    paintControlColour(m_adminNameFrame);
+    m_adminNameFrame->setAutoFillBackground(true);
+    m_adminNameField = new QLineEdit(m_adminNameFrame);
+    place(m_adminNameField, QRect(120, 240, 2175, 285), kSansSerif, 8);
     // The field's caption is the frame's title, which a screen reader does not
     // connect to the field by itself.
-    m_text1->setAccessibleName(m_frame1->title());
-    m_command3 = new GraphicalButton(QStringLiteral("Задати"), m_frame1);
-    place(m_command3, QRect(2400, 270, 855, 255), kSansSerif, 8);
+    m_adminNameField->setAccessibleName(m_adminNameFrame->title());
+    m_storeNameButton = new GraphicalButton(QStringLiteral("Задати"), m_adminNameFrame);
+    place(m_storeNameButton, QRect(2400, 270, 855, 255), kSansSerif, 8);
 
-    m_command1 = new GraphicalButton(QStringLiteral("Задати пареметри по замовчуванню"), this);
-    place(m_command1, QRect(3960, 9360, 3255, 495), kSansSerif, 8);
-    m_command2 = new GraphicalButton(QStringLiteral("Очистити все"), this);
-    place(m_command2, QRect(7320, 9360, 3255, 495), kSansSerif, 8);
-    for (QPushButton* button : {m_command1, m_command2, m_command3}) {
+    m_defaultButton = new GraphicalButton(QStringLiteral("Задати пареметри по замовчуванню"), this);
+    place(m_defaultButton, QRect(3960, 9360, 3255, 495), kSansSerif, 8);
+    m_clearButton = new GraphicalButton(QStringLiteral("Очистити все"), this);
+    place(m_clearButton, QRect(7320, 9360, 3255, 495), kSansSerif, 8);
+    for (QPushButton* button : {m_defaultButton, m_clearButton, m_storeNameButton}) {
         paintControlColour(button);
         button->setAutoDefault(false);
     }
-    connect(m_command1, &QPushButton::clicked, this, &SelectionWindow::Command1_Click);
-    connect(m_command2, &QPushButton::clicked, this, &SelectionWindow::Command2_Click);
-    connect(m_command3, &QPushButton::clicked, this, &SelectionWindow::Command3_Click);
+    connect(m_defaultButton, &QPushButton::clicked, this, &SelectionWindow::applyDefault);
+    connect(m_clearButton, &QPushButton::clicked, this, &SelectionWindow::clearAll);
+    connect(m_storeNameButton, &QPushButton::clicked, this, &SelectionWindow::storeAdminName);
 
     // The boxes show the shared catalogue as it is now; the load below only
     // adds what the data file and the store say.
@@ -218,7 +219,7 @@ void SelectionWindow::setScale(double scale) {
     }
     // Text does not shrink exactly with its font: the row captions, which have
     // no border, may grow about their centre rather than clip their words.
-    for (QLabel* caption : {m_label2, m_label3}) {
+    for (QLabel* caption : {m_lanthanidesLabel, m_actinidesLabel}) {
         const int wanted = caption->sizeHint().width();
         if (wanted > caption->width()) {
             caption->setGeometry(caption->geometry().adjusted(
@@ -236,7 +237,7 @@ void SelectionWindow::formLoad() {
 
     // In the double-height period labels the digit stands on the second line.
     for (int k = 11; k <= 14; ++k) {
-        m_label1.at(k)->setText(QLatin1Char('\n') + SelectionLayout::label1(k).caption);
+        m_axisLabels.at(k)->setText(QLatin1Char('\n') + SelectionLayout::label1(k).caption);
     }
 
     drawPeriodWord();
@@ -256,20 +257,20 @@ void SelectionWindow::formLoad() {
     if (!m_selection->loadFromStore()) return;
 
     // The store keeps only a hash of the name, so there is nothing to show.
-    m_text1->clear();
+    m_adminNameField->clear();
 }
 
-QAbstractButton* SelectionWindow::Check1(int index) const { return m_boxes.at(index); }
-QLabel* SelectionWindow::Label1(int index) const { return m_label1.at(index); }
-QLabel* SelectionWindow::Label2() const { return m_label2; }
-QLabel* SelectionWindow::Label3() const { return m_label3; }
-QLabel* SelectionWindow::Label4() const { return m_label4; }
-QGroupBox* SelectionWindow::Frame1() const { return m_frame1; }
-QLineEdit* SelectionWindow::Text1() const { return m_text1; }
-QPushButton* SelectionWindow::Command1() const { return m_command1; }
-QPushButton* SelectionWindow::Command2() const { return m_command2; }
-QPushButton* SelectionWindow::Command3() const { return m_command3; }
-QLabel* SelectionWindow::Image1() const { return m_image1; }
+QAbstractButton* SelectionWindow::elementBox(int index) const { return m_boxes.at(index); }
+QLabel* SelectionWindow::axisLabel(int index) const { return m_axisLabels.at(index); }
+QLabel* SelectionWindow::lanthanidesLabel() const { return m_lanthanidesLabel; }
+QLabel* SelectionWindow::actinidesLabel() const { return m_actinidesLabel; }
+QLabel* SelectionWindow::groupCaption() const { return m_groupCaption; }
+QGroupBox* SelectionWindow::adminNameFrame() const { return m_adminNameFrame; }
+QLineEdit* SelectionWindow::adminNameField() const { return m_adminNameField; }
+QPushButton* SelectionWindow::defaultButton() const { return m_defaultButton; }
+QPushButton* SelectionWindow::clearButton() const { return m_clearButton; }
+QPushButton* SelectionWindow::storeNameButton() const { return m_storeNameButton; }
+QLabel* SelectionWindow::tileHolder() const { return m_tileHolder; }
 
 const QImage& SelectionWindow::backgroundImage() const { return m_background->image(); }
 
@@ -279,7 +280,7 @@ void SelectionWindow::tileBackground() {
     m_tileX = 0.0F;
     m_tileY = 0.0F;
 
-    const QSizeF tile(pxToTwips(m_image1->width()), pxToTwips(m_image1->height()));
+    const QSizeF tile(pxToTwips(m_tileHolder->width()), pxToTwips(m_tileHolder->height()));
     // The drawing is at design size: the window's frame counts at that size too.
     const QSizeF window(pxToTwips(frameGeometry().width() / m_scale),
                         pxToTwips(frameGeometry().height() / m_scale));
@@ -289,14 +290,14 @@ void SelectionWindow::tileBackground() {
         ++m_lastCmd;
         m_tileX = float(position.x());
         m_tileY = float(position.y());
-        fon painter;
-        painter.SetValues(m_tileX, m_tileY, m_image1);
+        BackgroundTile painter;
+        painter.place(m_tileX, m_tileY, m_tileHolder);
         m_tileCommands.push_back(painter);
-        m_tileCommands.at(m_lastCmd - 1).Execute(*m_background);
+        m_tileCommands.at(m_lastCmd - 1).paint(*m_background);
     }
 
     m_background->clear();
-    for (int k = 1; k <= m_lastCmd; ++k) m_tileCommands.at(k - 1).Execute(*m_background);
+    for (int k = 1; k <= m_lastCmd; ++k) m_tileCommands.at(k - 1).paint(*m_background);
 }
 
 void SelectionWindow::drawPeriodWord() {
@@ -343,19 +344,19 @@ void SelectionWindow::showCatalogueTexts() {
     }
 }
 
-void SelectionWindow::Check1_Click(int index) {
+void SelectionWindow::toggleElement(int index) {
     const bool ticked = m_boxes.at(index)->isChecked();
     m_selection->setTicked(index, ticked);
     // A box the selection refuses goes back to what the catalogue holds.
     if (m_catalogue[index].selected != ticked) showBoxState(index, m_catalogue[index].selected);
 }
 
-void SelectionWindow::Command1_Click() { m_selection->applyDefault(); }
+void SelectionWindow::applyDefault() { m_selection->applyDefault(); }
 
-void SelectionWindow::Command2_Click() { m_selection->clearAll(); }
+void SelectionWindow::clearAll() { m_selection->clearAll(); }
 
-void SelectionWindow::Command3_Click() {
-    if (AdminName::store(m_store, m_text1->text())) {
+void SelectionWindow::storeAdminName() {
+    if (AdminName::store(m_store, m_adminNameField->text())) {
         m_messages.show(this, QMessageBox::Information, kProgramTitle,
                         QStringLiteral("Ім'я адміністратора задано."), QMessageBox::Ok);
     } else {

@@ -25,11 +25,11 @@ class SettingsStore;
 
 // Paints one copy of the background tile: remembers a position (twips) and the
 // image control whose picture it paints; the picture is taken at painting time.
-class fon {
+class BackgroundTile {
 public:
-    void SetValues(float X1, float Y1, const QLabel* im);
+    void place(float X1, float Y1, const QLabel* im);
     // Paints onto the persistent background of `pic`; without a picture nothing.
-    void Execute(Canvas& pic) const;
+    void paint(Canvas& pic) const;
 
     float m_X1 = 0.0F;
     float m_Y1 = 0.0F;
@@ -54,17 +54,17 @@ public:
 
     // Element boxes 0..117 (atomic number - 1); caption symbol, tool tip name,
     // property "tag" pronunciation, checked = selected.
-    QAbstractButton* Check1(int index) const;
-    QLabel* Label1(int index) const;  // 0..7 groups "I".."VIII", 8..14 periods "1".."7"
-    QLabel* Label2() const;           // "*Лантаноїди"
-    QLabel* Label3() const;           // "**Актиноїди"
-    QLabel* Label4() const;           // "Група"
-    QGroupBox* Frame1() const;        // "Ім'я адміністратора"
-    QLineEdit* Text1() const;         // administrator name field
-    QPushButton* Command1() const;    // default selection
-    QPushButton* Command2() const;    // clear all
-    QPushButton* Command3() const;    // store the administrator name
-    QLabel* Image1() const;           // hidden holder of the background tile
+    QAbstractButton* elementBox(int index) const;
+    QLabel* axisLabel(int index) const;    // 0..7 groups "I".."VIII", 8..14 periods "1".."7"
+    QLabel* lanthanidesLabel() const;      // "*Лантаноїди"
+    QLabel* actinidesLabel() const;        // "**Актиноїди"
+    QLabel* groupCaption() const;          // "Група"
+    QGroupBox* adminNameFrame() const;     // "Ім'я адміністратора"
+    QLineEdit* adminNameField() const;     // administrator name field
+    QPushButton* defaultButton() const;    // default selection
+    QPushButton* clearButton() const;      // clear all
+    QPushButton* storeNameButton() const;  // store the administrator name
+    QLabel* tileHolder() const;            // hidden holder of the background tile
 
     // 1.0 at design size; less when the design does not fit the screen and the
     // window is drawn smaller as a whole.
@@ -76,16 +76,16 @@ public:
 
     // Background: one painter per tile, column by column, covering the window.
     void tileBackground();
-    const std::vector<fon>& tileCommands() const { return m_tileCommands; }
+    const std::vector<BackgroundTile>& tileCommands() const { return m_tileCommands; }
     qint16 LastCmd() const { return m_lastCmd; }
     // The persistent background everything at load is drawn onto.
     const QImage& backgroundImage() const;
 
     // Event handlers, callable directly.
-    void Check1_Click(int index);
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
+    void toggleElement(int index);
+    void applyDefault();
+    void clearAll();
+    void storeAdminName();
 
 private:
     // A control as designed: where it goes (twips) and its font at full scale.
@@ -117,18 +117,18 @@ private:
     Canvas* m_background = nullptr;
     QWidget* m_backdrop = nullptr;
     std::array<ElementBox*, kElementCount> m_boxes{};
-    std::array<QLabel*, 15> m_label1{};
-    QLabel* m_label2 = nullptr;
-    QLabel* m_label3 = nullptr;
-    QLabel* m_label4 = nullptr;
-    QGroupBox* m_frame1 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    QPushButton* m_command3 = nullptr;
-    QLabel* m_image1 = nullptr;
+    std::array<QLabel*, 15> m_axisLabels{};
+    QLabel* m_lanthanidesLabel = nullptr;
+    QLabel* m_actinidesLabel = nullptr;
+    QLabel* m_groupCaption = nullptr;
+    QGroupBox* m_adminNameFrame = nullptr;
+    QLineEdit* m_adminNameField = nullptr;
+    QPushButton* m_defaultButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_storeNameButton = nullptr;
+    QLabel* m_tileHolder = nullptr;
 
-    std::vector<fon> m_tileCommands;
+    std::vector<BackgroundTile> m_tileCommands;
     qint16 m_lastCmd = 0;
     float m_tileX = 0.0F;
     float m_tileY = 0.0F;

@@ -91,38 +91,38 @@ void SignInDialog::buildControls() {
         field->installEventFilter(this);
         return field;
     };
-    m_text1 = makeField(360);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setAccessibleName(QStringLiteral("Клас"));
-    m_text2 = makeField(960);
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    m_text2->setAccessibleName(QStringLiteral("Прізвище"));
-    m_text3 = makeField(1560);
-    m_text3->setObjectName(QStringLiteral("Text3"));
-    m_text3->setAccessibleName(QStringLiteral("Ім'я"));
+    m_classField = makeField(360);
+    m_classField->setObjectName(QStringLiteral("Text1"));
+    m_classField->setAccessibleName(QStringLiteral("Клас"));
+    m_surnameField = makeField(960);
+    m_surnameField->setObjectName(QStringLiteral("Text2"));
+    m_surnameField->setAccessibleName(QStringLiteral("Прізвище"));
+    m_firstNameField = makeField(1560);
+    m_firstNameField->setObjectName(QStringLiteral("Text3"));
+    m_firstNameField->setAccessibleName(QStringLiteral("Ім'я"));
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
     m_okButton->setGeometry(twipsRect(3240, 2520, 1215, 375));
     m_okButton->setDefault(true);
-    connect(m_okButton, &QPushButton::clicked, this, &SignInDialog::OKButton_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &SignInDialog::confirm);
 
     m_cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     m_cancelButton->setGeometry(twipsRect(4680, 2520, 1215, 375));
     m_cancelButton->setAutoDefault(false);
-    connect(m_cancelButton, &QPushButton::clicked, this, &SignInDialog::CancelButton_Click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SignInDialog::cancel);
 
-    m_command1 = new QPushButton(this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twipsRect(120, 2520, 495, 375));
-    m_command1->setIcon(QIcon(QStringLiteral(":/signin/help.png")));
-    m_command1->setIconSize(QSize(16, 16));
-    m_command1->setToolTip(QStringLiteral("Довідка"));
+    m_helpButton = new QPushButton(this);
+    m_helpButton->setObjectName(QStringLiteral("Command1"));
+    m_helpButton->setGeometry(twipsRect(120, 2520, 495, 375));
+    m_helpButton->setIcon(QIcon(QStringLiteral(":/signin/help.png")));
+    m_helpButton->setIconSize(QSize(16, 16));
+    m_helpButton->setToolTip(QStringLiteral("Довідка"));
     // A picture without a caption: the name is what a screen reader says.
-    m_command1->setAccessibleName(QStringLiteral("Довідка"));
-    m_command1->setAutoDefault(false);
-    connect(m_command1, &QPushButton::clicked, this, &SignInDialog::Command1_Click);
+    m_helpButton->setAccessibleName(QStringLiteral("Довідка"));
+    m_helpButton->setAutoDefault(false);
+    connect(m_helpButton, &QPushButton::clicked, this, &SignInDialog::askForHelp);
 
     // The labels' right edges line up at 2535 twips, beside their fields.
     const auto makeLabel = [this](const QString& text, int left, int top, int width) {
@@ -135,21 +135,21 @@ void SignInDialog::buildControls() {
     };
     QLabel* label1 = makeLabel(QStringLiteral("Клас"), 2160, 405, 375);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setBuddy(m_text1);
+    label1->setBuddy(m_classField);
     QLabel* label2 = makeLabel(QStringLiteral("Прізвище"), 1800, 1005, 735);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setBuddy(m_text2);
+    label2->setBuddy(m_surnameField);
     QLabel* label3 = makeLabel(QStringLiteral("Ім'я"), 2250, 1605, 285);
     label3->setObjectName(QStringLiteral("Label3"));
-    label3->setBuddy(m_text3);
+    label3->setBuddy(m_firstNameField);
 
-    m_image1 = new QLabel(this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setGeometry(twipsRect(45, 120, 1680, 2055));
-    m_image1->setScaledContents(true);
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/signin/banner.png")));
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("Image1"));
+    m_banner->setGeometry(twipsRect(45, 120, 1680, 2055));
+    m_banner->setScaledContents(true);
+    m_banner->setPixmap(QPixmap(QStringLiteral(":/signin/banner.png")));
 
-    m_text1->setFocus();
+    m_classField->setFocus();
 }
 
 void SignInDialog::paintEvent(QPaintEvent* event) {
@@ -177,9 +177,9 @@ void SignInDialog::changeEvent(QEvent* event) {
     }
 }
 
-void SignInDialog::OKButton_Click() {
+void SignInDialog::confirm() {
     if (m_signedIn) return;
-    if (AdminName::matches(m_services.store, m_text1->text())) {
+    if (AdminName::matches(m_services.store, m_classField->text())) {
         // The other two fields do not matter, and nothing is recorded.
         m_signedIn = true;
         hide();
@@ -187,7 +187,8 @@ void SignInDialog::OKButton_Click() {
         return;
     }
     // Only truly empty text is missing: a field of spaces counts as filled.
-    if (m_text1->text().isEmpty() || m_text2->text().isEmpty() || m_text3->text().isEmpty()) {
+    if (m_classField->text().isEmpty() || m_surnameField->text().isEmpty() ||
+        m_firstNameField->text().isEmpty()) {
         const auto answer = m_services.messages.show(
             this, QMessageBox::Warning, QStringLiteral("Елементи"),
             QStringLiteral("Ви не ввели усіх даних! "), QMessageBox::Retry | QMessageBox::Cancel);
@@ -212,8 +213,8 @@ void SignInDialog::signInAsPupil() {
         m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
                                  rotation.error, QMessageBox::Ok);
     }
-    const RecordsResult written =
-        m_services.records.appendHeader(m_text1->text(), m_text2->text(), m_text3->text());
+    const RecordsResult written = m_services.records.appendHeader(
+        m_classField->text(), m_surnameField->text(), m_firstNameField->text());
     if (!written.ok) {
         // The test still runs, but the pupil must know that its start was not recorded.
         m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
@@ -224,20 +225,20 @@ void SignInDialog::signInAsPupil() {
     emit pupilSignedIn();
 }
 
-void SignInDialog::CancelButton_Click() {
+void SignInDialog::cancel() {
     if (m_signedIn) return;
     emit cancelled();
 }
 
-void SignInDialog::Command1_Click() { emit helpRequested(kMainHelp); }
+void SignInDialog::askForHelp() { emit helpRequested(kMainHelp); }
 
-void SignInDialog::reject() { CancelButton_Click(); }
+void SignInDialog::reject() { cancel(); }
 
 bool SignInDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
-            Command1_Click();
+            askForHelp();
             return true;
         }
     }
@@ -246,7 +247,7 @@ bool SignInDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void SignInDialog::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && !event->isAutoRepeat()) {
-        Command1_Click();
+        askForHelp();
         return;
     }
     QDialog::keyReleaseEvent(event);

@@ -32,17 +32,17 @@ public:
     explicit SignInDialog(Services services, QWidget* parent = nullptr);
     ~SignInDialog() override;
 
-    QLineEdit* Text1() const { return m_text1; }
-    QLineEdit* Text2() const { return m_text2; }
-    QLineEdit* Text3() const { return m_text3; }
-    QPushButton* OKButton() const { return m_okButton; }
-    QPushButton* CancelButton() const { return m_cancelButton; }
-    QPushButton* Command1() const { return m_command1; }
-    QLabel* Image1() const { return m_image1; }
+    QLineEdit* classField() const { return m_classField; }
+    QLineEdit* surnameField() const { return m_surnameField; }
+    QLineEdit* firstNameField() const { return m_firstNameField; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    QPushButton* helpButton() const { return m_helpButton; }
+    QLabel* banner() const { return m_banner; }
 
-    void OKButton_Click();
-    void CancelButton_Click();
-    void Command1_Click();
+    void confirm();
+    void cancel();
+    void askForHelp();
 
     // Escape lands here: it is the cancel button's key.
     void reject() override;
@@ -73,11 +73,11 @@ private:
     // hidden dialog afterwards and must not sign in (or cancel) a second time.
     bool m_signedIn = false;
 
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    QLineEdit* m_text3 = nullptr;
+    QLineEdit* m_classField = nullptr;
+    QLineEdit* m_surnameField = nullptr;
+    QLineEdit* m_firstNameField = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QLabel* m_image1 = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QLabel* m_banner = nullptr;
 };

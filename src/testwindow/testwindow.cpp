@@ -17,6 +17,7 @@
 #include "gradeindicator.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
+#include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "picturebutton.h"
@@ -47,10 +48,6 @@ TestWindow::TestWindow(const QString& programFolder, Services services, QWidget*
       m_engine(services.catalogue, services.store, services.layouts, services.random) {
     Q_INIT_RESOURCE(testwindow);
     m_engine.setView(this);
-    m_showMessage = [this](const Message& m) {
-        QMessageBox box(m.icon, m.title, m.text, QMessageBox::Ok, this);
-        box.exec();
-    };
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -85,10 +82,8 @@ void TestWindow::setUserMode(UserMode mode) {
     m_engine.state().userMode = mode;
 }
 
-void TestWindow::setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
-
 void TestWindow::showMessage(QMessageBox::Icon icon, const QString& text) {
-    if (m_showMessage) m_showMessage(Message{icon, kTitle, text});
+    m_services.messages.show(this, icon, kTitle, text, QMessageBox::Ok);
 }
 
 void TestWindow::setScreenWidthOverride(int logicalPx) { m_screenWidthOverride = logicalPx; }

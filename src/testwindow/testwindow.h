@@ -22,6 +22,7 @@ class Pause;
 class HelpViewer;
 class WindowOpacity;
 class FinalRecords;
+class MessageBoxes;
 
 // The full-screen test window: the task, the typed answer, the grade
 // indicator, the task table and the three picture buttons. The test itself is
@@ -38,15 +39,8 @@ public:
         HelpViewer& help;
         WindowOpacity& opacity;
         FinalRecords& records;
+        MessageBoxes& messages;
     };
-
-    // A message box the window wants shown; tests replace the shower.
-    struct Message {
-        QMessageBox::Icon icon = QMessageBox::Information;
-        QString title;
-        QString text;
-    };
-    using MessageShower = std::function<void(const Message&)>;
 
     TestWindow(const QString& programFolder, Services services, QWidget* parent = nullptr);
     ~TestWindow() override;
@@ -63,9 +57,6 @@ public:
     // Command1 "Параметри" and Command2 "Переглянути результати".
     void showAdminButtons();
     TestEngine& engine() { return m_engine; }
-
-    // Modal boxes go through here (default: QMessageBox).
-    void setMessageShower(MessageShower shower);
 
     // Screen width used by the layout (logical pixels); 0 = the window's screen.
     void setScreenWidthOverride(int logicalPx);
@@ -133,7 +124,6 @@ private:
     QString m_programFolder;
     Services m_services;
     TestEngine m_engine;
-    MessageShower m_showMessage;
     UserMode m_userMode = UserMode::Pupil;
     bool m_loaded = false;
     bool m_exiting = false;

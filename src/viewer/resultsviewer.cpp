@@ -113,6 +113,24 @@ namespace {
 constexpr int kLinesPerBlock = 40;
 }  // namespace
 
+// Moves `text` into the empty `document` a piece at a time, from its end,
+// giving each piece's memory back as soon as the document holds it: an
+// archive of tens of megabytes is then never held twice over. A piece put in
+// front of the document joins its first paragraph, so the paragraphs come
+// out as from one setPlainText().
+static void fillFromTheEnd(QTextDocument& document, QString& text) {
+    constexpr qsizetype kPiece = 1 << 20;
+    QTextCursor cursor(&document);
+    while (!text.isEmpty()) {
+        const qsizetype from = std::max<qsizetype>(0, text.size() - kPiece);
+        cursor.setPosition(0);
+        // The document copies the characters; the piece is only borrowed.
+        cursor.insertText(QString::fromRawData(text.constData() + from, text.size() - from));
+        text.truncate(from);
+        text.squeeze();
+    }
+}
+
 bool ResultsViewer::loadResultsFile(const QString& path) {
     ReadResult read = readResultsText(path);
     if (!read.ok) {
@@ -143,7 +161,7 @@ bool ResultsViewer::loadResultsFile(const QString& path) {
     document->setUndoRedoEnabled(false);
     document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     document->setDefaultFont(RichTextBox1->font());
-    document->setPlainText(text);
+    fillFromTheEnd(*document, text);
     RichTextBox1->setDocument(document);
     return true;
 }

@@ -51,16 +51,54 @@ public:
     QStringList startFolders;
 };
 
+// Counts the writes a file-backed store would make: each change outside a
+// batch, and each outermost batch that changed something.
+class WriteCountingStore : public MemorySettingsStore {
+public:
+    bool writeSetting(const QString& section, const QString& key, const QString& value) override {
+        if (readSetting(section, key) == value && listSettings(section) &&
+            listSettings(section)->contains({key, value}))
+            return true;
+        changed();
+        return MemorySettingsStore::writeSetting(section, key, value);
+    }
+    bool removeSetting(const QString& section, const QString& key) override {
+        const bool removed = MemorySettingsStore::removeSetting(section, key);
+        if (removed) changed();
+        return removed;
+    }
+    void beginBatch() override { ++m_depth; }
+    bool endBatch() override {
+        if (m_depth > 0 && --m_depth == 0 && m_pending) {
+            m_pending = false;
+            ++fileWrites;
+        }
+        return true;
+    }
+    int fileWrites = 0;
+    bool batchOpen() const { return m_depth > 0; }
+
+private:
+    void changed() {
+        if (m_depth > 0)
+            m_pending = true;
+        else
+            ++fileWrites;
+    }
+    int m_depth = 0;
+    bool m_pending = false;
+};
+
 // A program start on a scratch program folder with fake desktop services; the
 // fakes stay reachable through the observer pointers.
 struct Run {
-    Run() {
+    explicit Run(std::unique_ptr<SettingsStore> store = std::make_unique<MemorySettingsStore>()) {
         const QString built =
             QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR")).filePath(QStringLiteral("DATA.elm"));
         QFile::copy(built, path(QStringLiteral("DATA.elm")));
 
         ProgramServices s;
-        s.store = std::make_unique<MemorySettingsStore>();
+        s.store = std::move(store);
         s.catalogue = std::make_unique<ElementCatalogue>();
         s.layouts = std::make_unique<FakeKeyboardLayouts>();
         s.random = std::make_unique<FixedRandom>();
@@ -83,10 +121,10 @@ struct Run {
 
     void signIn(const QString& cls, const QString& surname, const QString& first) {
         SignInDialog* d = flow->signInDialog();
-        d->Text1()->setText(cls);
-        d->Text2()->setText(surname);
-        d->Text3()->setText(first);
-        d->OKButton_Click();
+        d->classField()->setText(cls);
+        d->surnameField()->setText(surname);
+        d->firstNameField()->setText(first);
+        d->confirm();
     }
 
     // Runs the splash to its end without waiting for its timer.
@@ -121,6 +159,8 @@ private slots:
     void helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow();
     void mainWindowRequests();
     void everyWindowShowsTheProgramIcon();
+    void firstStartWritesTheSettingsOnce_data();
+    void firstStartWritesTheSettingsOnce();
 };
 
 void TestProgramFlow::initTestCase() {
@@ -188,7 +228,7 @@ void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.write("left by an earlier run\r\n");
     }
-    QTest::mouseClick(run.flow->signInDialog()->CancelButton(), Qt::LeftButton);
+    QTest::mouseClick(run.flow->signInDialog()->cancelButton(), Qt::LeftButton);
 
     QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 1);
@@ -211,8 +251,8 @@ void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce() {
 
 void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow() {
     Run run;
-    run.flow->signInDialog()->Text1()->setText(QStringLiteral("7391"));
-    QTest::mouseClick(run.flow->signInDialog()->Command1(), Qt::LeftButton);
+    run.flow->signInDialog()->classField()->setText(QStringLiteral("7391"));
+    QTest::mouseClick(run.flow->signInDialog()->helpButton(), Qt::LeftButton);
 
     QCOMPARE(run.help->opened, QStringList{run.path(QStringLiteral("Chemarin.chm"))});
     QVERIFY(!run.flow->mainWindow());
@@ -281,4 +321,43 @@ void TestProgramFlow::everyWindowShowsTheProgramIcon() {
 }
 
 QTEST_MAIN(TestProgramFlow)
+void TestProgramFlow::firstStartWritesTheSettingsOnce_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("elementKeys");
+    QTest::newRow("pupil") << QStringLiteral("pupil") << 26;
+    QTest::newRow("administrator") << QStringLiteral("administrator") << 26;
+    QTest::newRow("cancel") << QStringLiteral("cancel") << 0;
+}
+
+void TestProgramFlow::firstStartWritesTheSettingsOnce() {
+    QFETCH(QString, road);
+    QFETCH(int, elementKeys);
+    auto owned = std::make_unique<WriteCountingStore>();
+    WriteCountingStore* store = owned.get();
+    Run run(std::move(owned));
+    QVERIFY2(!store->readSetting("Admin", "Name").isEmpty(),
+             "the dialog reads back the name it stored");
+    QCOMPARE(store->fileWrites, 0);
+
+    if (road == QLatin1String("pupil")) {
+        run.signIn(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
+        run.finishSplash();
+        QVERIFY(run.flow->mainWindow() && run.flow->mainWindow()->isLoaded());
+    } else if (road == QLatin1String("administrator")) {
+        run.signIn(QStringLiteral("7391"), QString(), QString());
+        QVERIFY(run.flow->mainWindow() && run.flow->mainWindow()->isLoaded());
+    } else {
+        run.flow->signInDialog()->cancel();
+        QCOMPARE(run.finished->count(), 1);
+    }
+    QCOMPARE(store->fileWrites, 1);
+    QVERIFY(!store->batchOpen());
+    const auto rows = store->listSettings("Elements");
+    QCOMPARE(rows ? int(rows->size()) : 0, elementKeys);
+
+    // From here on a change is written at once.
+    store->writeSetting("Elements", "90", "1");
+    QCOMPARE(store->fileWrites, 2);
+}
+
 #include "test_programflow.moc"

@@ -114,9 +114,9 @@ void TestSelectionFit::windowFitsAndIsCentredOnItsScreen() {
     // What ran off the screen at 200 %: the bottom rows, the name frame and
     // both bulk buttons, all inside the window now.
     for (QWidget* control :
-         {static_cast<QWidget*>(form.Check1(102)), static_cast<QWidget*>(form.Check1(117)),
-          static_cast<QWidget*>(form.Frame1()), static_cast<QWidget*>(form.Command1()),
-          static_cast<QWidget*>(form.Command2())}) {
+         {static_cast<QWidget*>(form.elementBox(102)), static_cast<QWidget*>(form.elementBox(117)),
+          static_cast<QWidget*>(form.adminNameFrame()), static_cast<QWidget*>(form.defaultButton()),
+          static_cast<QWidget*>(form.clearButton())}) {
         QVERIFY2(form.rect().contains(control->geometry()), qPrintable(control->objectName()));
     }
 
@@ -131,25 +131,25 @@ void TestSelectionFit::windowScalesAsAWhole() {
     Fixture fixture;
     SelectionWindow form(fixture.folder.path(), fixture.catalogue, fixture.store, fixture.messages);
     form.setScale(1.0);
-    const int fullBoxFont = QFontInfo(form.Check1(0)->font()).pixelSize();
+    const int fullBoxFont = QFontInfo(form.elementBox(0)->font()).pixelSize();
     const QRect fullWindow = form.rect();
 
     form.setScale(0.5);
     // 732 x 665 halved, rounded down so it never ends past the screen.
     QCOMPARE(form.size(), QSize(366, 332));
     for (const int index : {0, 56, 57, 117}) {
-        QCOMPARE(form.Check1(index)->geometry(),
+        QCOMPARE(form.elementBox(index)->geometry(),
                  SelectionLayout::scaledPx(SelectionLayout::boxRect(index), 0.5));
     }
     // A box keeps its place relative to the window.
-    const QRect box = form.Check1(117)->geometry();
+    const QRect box = form.elementBox(117)->geometry();
     const QRect fullBox = SelectionLayout::scaledPx(SelectionLayout::boxRect(117), 1.0);
     QVERIFY(qAbs(double(box.right()) / form.width() -
                  double(fullBox.right()) / fullWindow.width()) < 0.01);
     // The text shrinks with the boxes.
-    QVERIFY(QFontInfo(form.Check1(0)->font()).pixelSize() < fullBoxFont);
+    QVERIFY(QFontInfo(form.elementBox(0)->font()).pixelSize() < fullBoxFont);
     // The row captions keep their whole words.
-    for (const QLabel* caption : {form.Label2(), form.Label3()})
+    for (const QLabel* caption : {form.lanthanidesLabel(), form.actinidesLabel()})
         QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->text()));
     // The drawing behind the boxes still covers the whole window.
     const QImage shot = form.grab().toImage();
@@ -157,8 +157,8 @@ void TestSelectionFit::windowScalesAsAWhole() {
 
     form.setScale(1.0);
     QCOMPARE(form.size(), SelectionLayout::designSizePx());
-    QCOMPARE(form.Check1(117)->geometry(), fullBox);
-    QCOMPARE(QFontInfo(form.Check1(0)->font()).pixelSize(), fullBoxFont);
+    QCOMPARE(form.elementBox(117)->geometry(), fullBox);
+    QCOMPARE(QFontInfo(form.elementBox(0)->font()).pixelSize(), fullBoxFont);
 }
 
 QTEST_MAIN(TestSelectionFit)

@@ -52,12 +52,12 @@ QString dataPath(const QString& name) {
 QList<int> tickedBoxes(const SelectionWindow& form) {
     QList<int> ticked;
     for (int i = 0; i < kElementCount; ++i)
-        if (form.Check1(i)->isChecked()) ticked << i;
+        if (form.elementBox(i)->isChecked()) ticked << i;
     return ticked;
 }
 
 ElementBox* box(const SelectionWindow& form, int index) {
-    return qobject_cast<ElementBox*>(form.Check1(index));
+    return qobject_cast<ElementBox*>(form.elementBox(index));
 }
 
 QRect toPixels(const QRect& twips) {
@@ -251,8 +251,8 @@ void TestSelectionWindow::boxGeometry() {
 
     const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
-    QCOMPARE(form->Check1(index)->geometry(), toPixels(twips));
-    QCOMPARE(form->Check1(index)->text(), ElementCatalogue::fixedSymbol(index));
+    QCOMPARE(form->elementBox(index)->geometry(), toPixels(twips));
+    QCOMPARE(form->elementBox(index)->text(), ElementCatalogue::fixedSymbol(index));
 }
 
 void TestSelectionWindow::everyBoxHasItsOwnCell() {
@@ -314,19 +314,19 @@ void TestSelectionWindow::windowFrame() {
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(form->Command1()->text(), QStringLiteral("Задати пареметри по замовчуванню"));
-    QCOMPARE(form->Command2()->text(), QStringLiteral("Очистити все"));
-    QCOMPARE(form->Command3()->parentWidget(), form->Frame1());
-    QCOMPARE(form->Frame1()->title(), QStringLiteral("Ім'я адміністратора"));
-    QCOMPARE(form->Label1(7)->text(), QStringLiteral("VIII"));
-    QCOMPARE(form->Label1(7)->width(), 193);
+    QCOMPARE(form->defaultButton()->text(), QStringLiteral("Задати пареметри по замовчуванню"));
+    QCOMPARE(form->clearButton()->text(), QStringLiteral("Очистити все"));
+    QCOMPARE(form->storeNameButton()->parentWidget(), form->adminNameFrame());
+    QCOMPARE(form->adminNameFrame()->title(), QStringLiteral("Ім'я адміністратора"));
+    QCOMPARE(form->axisLabel(7)->text(), QStringLiteral("VIII"));
+    QCOMPARE(form->axisLabel(7)->width(), 193);
 }
 
 void TestSelectionWindow::emptyBoxesCannotBeTicked() {
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     for (const int index : {112, 114, 116}) {
-        QAbstractButton* b = form->Check1(index);
+        QAbstractButton* b = form->elementBox(index);
         QVERIFY(!b->isEnabled());
         QVERIFY(b->text().isEmpty());
         QTest::mouseClick(b, Qt::LeftButton);
@@ -349,7 +349,7 @@ void TestSelectionWindow::tickedBoxesReadableAndPressedIn() {
     QFETCH(int, index);
     SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
-    QAbstractButton* b = form->Check1(index);
+    QAbstractButton* b = form->elementBox(index);
     const QImage raised = b->grab().toImage();
     b->setChecked(true);
     QVERIFY((*m_catalogue)[index].selected);
@@ -383,7 +383,8 @@ void TestSelectionWindow::buttonsArePeach() {
     const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
     const QColor peach(255, 224, 192);
-    for (QPushButton* button : {form->Command1(), form->Command2(), form->Command3()}) {
+    for (QPushButton* button :
+         {form->defaultButton(), form->clearButton(), form->storeNameButton()}) {
         const QImage face = button->grab().toImage();
         // Left of the centred caption, inside the 3D edge.
         const int edge = qCeil(3 * face.devicePixelRatio());
@@ -402,7 +403,7 @@ void TestSelectionWindow::periodDigitsCentred() {
     QFETCH(int, period);
     const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
-    QLabel* label = form->Label1(period + 7);
+    QLabel* label = form->axisLabel(period + 7);
     const QImage image = label->grab().toImage();
     // The thin border still runs round the whole label.
     for (const QPoint edge :
@@ -443,24 +444,24 @@ void TestSelectionWindow::controlsSpeakToScreenReaders() {
         }
     }
 
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form->Text1());
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form->adminNameField());
     QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Ім'я адміністратора"));
-    QAccessibleInterface* hydrogen = QAccessible::queryAccessibleInterface(form->Check1(0));
+    QAccessibleInterface* hydrogen = QAccessible::queryAccessibleInterface(form->elementBox(0));
     QCOMPARE(hydrogen->role(), QAccessible::CheckBox);
     QCOMPARE(hydrogen->text(QAccessible::Name), QStringLiteral("H"));
     // The name read from the data file is what the pointer's tip shows too.
-    QCOMPARE(hydrogen->text(QAccessible::Description), form->Check1(0)->toolTip());
+    QCOMPARE(hydrogen->text(QAccessible::Description), form->elementBox(0)->toolTip());
     QVERIFY(!hydrogen->text(QAccessible::Description).isEmpty());
 }
 
 void TestSelectionWindow::screenReaderTicksABox() {
     SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
-    QAccessibleInterface* iron = QAccessible::queryAccessibleInterface(form->Check1(25));
+    QAccessibleInterface* iron = QAccessible::queryAccessibleInterface(form->elementBox(25));
     QVERIFY(iron && iron->actionInterface());
     QVERIFY(!iron->state().checked);
     iron->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTRY_VERIFY(form->Check1(25)->isChecked());
+    QTRY_VERIFY(form->elementBox(25)->isChecked());
     QVERIFY(iron->state().checked);
     QVERIFY((*m_catalogue)[25].selected);
     QCOMPARE(m_store->elementKeys(), QStringList{QStringLiteral("25")});
@@ -523,8 +524,8 @@ void TestSelectionWindow::load() {
             ticked.contains(i) ? SelectionLayout::tickedCaptionColour() : QColor(Qt::black);
         QCOMPARE(box(*form, i)->captionColour(), caption);
     }
-    QCOMPARE(form->Check1(slot)->toolTip(), name);
-    QCOMPARE(form->Check1(slot)->property("tag").toString(), pronunciation);
+    QCOMPARE(form->elementBox(slot)->toolTip(), name);
+    QCOMPARE(form->elementBox(slot)->property("tag").toString(), pronunciation);
     QCOMPARE((*m_catalogue)[slot].name, name);
     // Ticking from the store writes the same keys again and never removes one.
     for (const QString& entry : std::as_const(m_store->log))
@@ -533,7 +534,7 @@ void TestSelectionWindow::load() {
     keysAfter.sort();
     QCOMPARE(m_store->elementKeys(), keysAfter);
     // The store holds only a hash: the field has nothing to show.
-    QVERIFY(form->Text1()->text().isEmpty());
+    QVERIFY(form->adminNameField()->text().isEmpty());
 }
 
 void TestSelectionWindow::openingShowsTheSharedCatalogue() {
@@ -541,11 +542,11 @@ void TestSelectionWindow::openingShowsTheSharedCatalogue() {
     (*m_catalogue)[10].selected = true;
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
-    QVERIFY(form->Check1(10)->isChecked());
-    QCOMPARE(form->Check1(2)->toolTip(), QStringLiteral("Літій"));
+    QVERIFY(form->elementBox(10)->isChecked());
+    QCOMPARE(form->elementBox(2)->toolTip(), QStringLiteral("Літій"));
 
     // and the window's ticks are what the test engine reads.
-    QTest::mouseClick(form->Check1(7), Qt::LeftButton);
+    QTest::mouseClick(form->elementBox(7), Qt::LeftButton);
     QVERIFY((*m_catalogue)[7].selected);
 }
 
@@ -567,9 +568,9 @@ void TestSelectionWindow::ticking() {
 
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
-    for (int c = 0; c < clicks; ++c) QTest::mouseClick(form->Check1(index), Qt::LeftButton);
+    for (int c = 0; c < clicks; ++c) QTest::mouseClick(form->elementBox(index), Qt::LeftButton);
 
-    QCOMPARE(form->Check1(index)->isChecked(), ticked);
+    QCOMPARE(form->elementBox(index)->isChecked(), ticked);
     QCOMPARE((*m_catalogue)[index].selected, ticked);
     const QColor caption = ticked ? SelectionLayout::tickedCaptionColour() : QColor(Qt::black);
     QCOMPARE(box(*form, index)->captionColour(), caption);
@@ -586,7 +587,7 @@ void TestSelectionWindow::ticking() {
 void TestSelectionWindow::clearAllWithNothingTickedTouchesNothing() {
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
-    QTest::mouseClick(form->Command2(), Qt::LeftButton);
+    QTest::mouseClick(form->clearButton(), Qt::LeftButton);
     QVERIFY(m_store->log.isEmpty());
     QVERIFY(tickedBoxes(*form).isEmpty());
 }
@@ -598,7 +599,7 @@ void TestSelectionWindow::clearAllRemovesTickedKeys() {
     QVERIFY(form);
     QCOMPARE(tickedBoxes(*form), (QList<int>{3, 40, 100}));
 
-    QTest::mouseClick(form->Command2(), Qt::LeftButton);
+    QTest::mouseClick(form->clearButton(), Qt::LeftButton);
     QVERIFY(tickedBoxes(*form).isEmpty());
     QVERIFY(!m_store->listSettings("Elements").has_value());
     // Removed in ascending box order, and nothing else.
@@ -620,7 +621,7 @@ void TestSelectionWindow::defaultSelection() {
     QVERIFY(form);
     m_store->log.clear();
 
-    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+    QTest::mouseClick(form->defaultButton(), Qt::LeftButton);
 
     const QStringList defaults = defaultKeysInTableOrder();
     QStringList sortedDefaults = defaults;
@@ -661,10 +662,10 @@ void TestSelectionWindow::adminName() {
     m_store->writeSetting("Admin", "Name", AdminName::hashOf(QStringLiteral("7391")));
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
-    QVERIFY(form->Text1()->text().isEmpty());
+    QVERIFY(form->adminNameField()->text().isEmpty());
 
-    form->Text1()->setText(typed);
-    QTest::mouseClick(form->Command3(), Qt::LeftButton);
+    form->adminNameField()->setText(typed);
+    QTest::mouseClick(form->storeNameButton(), Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].icon, QMessageBox::Information);
@@ -686,8 +687,8 @@ void TestSelectionWindow::adminNameRefusedByStore() {
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
     m_store->refuseWrites = true;
-    form->Text1()->setText(QStringLiteral("новий"));
-    form->Command3_Click();
+    form->adminNameField()->setText(QStringLiteral("новий"));
+    form->storeAdminName();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].icon, QMessageBox::Warning);
     QVERIFY(m_messages[0].text != QStringLiteral("Ім'я адміністратора задано."));
@@ -710,7 +711,7 @@ void TestSelectionWindow::reloadGivesIdenticalWindow() {
     second->formLoad();
     QCOMPARE(second->grab().toImage(), before);
     for (int k = 8; k <= 14; ++k) {
-        const QString caption = second->Label1(k)->text();
+        const QString caption = second->axisLabel(k)->text();
         QCOMPARE(caption.count(QLatin1Char('\n')), k >= 11 ? 1 : 0);
         QCOMPARE(caption.trimmed(), QString::number(k - 7));
     }
@@ -800,15 +801,15 @@ void TestSelectionWindow::windowBackgroundIsTiled() {
     QCOMPARE(form->LastCmd(), 16);
     QCOMPARE(int(form->tileCommands().size()), 16);
     for (int k = 0; k < 16; ++k) {
-        const fon& painter = form->tileCommands().at(k);
+        const BackgroundTile& painter = form->tileCommands().at(k);
         QCOMPARE(painter.m_X1, float((k / 4) * 3075));
         QCOMPARE(painter.m_Y1, float((k % 4) * 2850));
-        QCOMPARE(painter.m_im, form->Image1());
+        QCOMPARE(painter.m_im, form->tileHolder());
     }
 
     // Away from lines and text the background is the tile, repeated from (0, 0)
     // out to the far corner.
-    const QImage tile = form->Image1()->pixmap().toImage();
+    const QImage tile = form->tileHolder()->pixmap().toImage();
     QCOMPARE(tile.size(), QSize(205, 190));
     const QImage& image = form->backgroundImage();
     for (const QPoint p : {QPoint(2, 2), QPoint(204, 189), QPoint(205, 190), QPoint(450, 400),
@@ -823,17 +824,17 @@ void TestSelectionWindow::painterWithoutPicturePaintsNothing() {
     canvas.setBackground(Qt::white);
 
     QLabel noPicture;
-    fon painter;
-    painter.SetValues(0, 0, &noPicture);
-    painter.Execute(canvas);
+    BackgroundTile painter;
+    painter.place(0, 0, &noPicture);
+    painter.paint(canvas);
     QCOMPARE(canvas.pixelAt(5, 5), QColor(Qt::white));
 
     QPixmap red(4, 4);
     red.fill(Qt::red);
     QLabel picture;
     picture.setPixmap(red);
-    painter.SetValues(150, 300, &picture);  // twips: (10, 20) px
-    painter.Execute(canvas);
+    painter.place(150, 300, &picture);  // twips: (10, 20) px
+    painter.paint(canvas);
     QCOMPARE(canvas.pixelAt(10, 20), QColor(Qt::red));
     QCOMPARE(canvas.pixelAt(13, 23), QColor(Qt::red));
     QCOMPARE(canvas.pixelAt(9, 20), QColor(Qt::white));

@@ -41,9 +41,9 @@ struct SignIn {
     }
 
     void type(const QString& cls, const QString& surname, const QString& first) {
-        dialog->Text1()->setText(cls);
-        dialog->Text2()->setText(surname);
-        dialog->Text3()->setText(first);
+        dialog->classField()->setText(cls);
+        dialog->surnameField()->setText(surname);
+        dialog->firstNameField()->setText(first);
     }
 
     MemorySettingsStore& store;
@@ -105,11 +105,11 @@ void TestSignInDialog::loadPreparesWindowAndDefaultName() {
     QVERIFY(qAbs(d.windowOpacity() - 220.0 / 255.0) < 1.0 / 255.0);
     QCOMPARE(d.palette().color(QPalette::Window), QColor(192, 255, 255));
     QCOMPARE(run.journal.path(), QDir(dir.path()).filePath(QStringLiteral("Results.sum")));
-    QVERIFY(d.OKButton()->isDefault());
-    QCOMPARE(d.CancelButton()->text(), QStringLiteral("Відмінити"));
-    QCOMPARE(d.Command1()->toolTip(), QStringLiteral("Довідка"));
-    QVERIFY2(!d.Image1()->pixmap().isNull(), "the banner is built in");
-    QCOMPARE(d.Image1()->pixmap().size(), QSize(258, 910));
+    QVERIFY(d.okButton()->isDefault());
+    QCOMPARE(d.cancelButton()->text(), QStringLiteral("Відмінити"));
+    QCOMPARE(d.helpButton()->toolTip(), QStringLiteral("Довідка"));
+    QVERIFY2(!d.banner()->pixmap().isNull(), "the banner is built in");
+    QCOMPARE(d.banner()->pixmap().size(), QSize(258, 910));
 
     const QString stored = store.readSetting(QStringLiteral("Admin"), QStringLiteral("Name"));
     QVERIFY2(AdminName::isHash(stored), qPrintable(stored));
@@ -124,12 +124,12 @@ void TestSignInDialog::existingNameIsKept() {
     SignIn run(dir.path(), store);
     run.type(QStringLiteral("7391"), QString(), QString());
     QSignalSpy admin(run.dialog.get(), &SignInDialog::administratorSignedIn);
-    run.dialog->OKButton_Click();
+    run.dialog->confirm();
     QCOMPARE(admin.size(), 0);
     QCOMPARE(run.messages.shown.size(), 1);  // a class "7391" without names is incomplete
 
     run.type(QStringLiteral("Вчитель"), QString(), QString());
-    run.dialog->OKButton_Click();
+    run.dialog->confirm();
     QCOMPARE(admin.size(), 1);
 }
 
@@ -196,7 +196,7 @@ void TestSignInDialog::confirm() {
     run.messages.nextAnswers << QMessageBox::Retry;
     run.type(cls, surname, first);
 
-    run.dialog->OKButton_Click();
+    run.dialog->confirm();
 
     QCOMPARE(admin.size(), outcome == QLatin1String("admin") ? 1 : 0);
     QCOMPARE(pupil.size(), outcome == QLatin1String("pupil") ? 1 : 0);
@@ -245,14 +245,14 @@ void TestSignInDialog::incompleteDataAnswer() {
     run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QString());
     run.messages.nextAnswers << answer;
 
-    run.dialog->OKButton_Click();
+    run.dialog->confirm();
 
     QCOMPARE(quit.size(), ends ? 1 : 0);
     QCOMPARE(cancelled.size(), 0);
     QVERIFY(!QFile::exists(run.journal.path()));
-    QCOMPARE(run.dialog->Text1()->text(), QStringLiteral("7-А"));
-    QCOMPARE(run.dialog->Text2()->text(), QStringLiteral("Петренко"));
-    QCOMPARE(run.dialog->Text3()->text(), QString());
+    QCOMPARE(run.dialog->classField()->text(), QStringLiteral("7-А"));
+    QCOMPARE(run.dialog->surnameField()->text(), QStringLiteral("Петренко"));
+    QCOMPARE(run.dialog->firstNameField()->text(), QString());
 }
 
 void TestSignInDialog::pastedTextCannotBreakTheRecord_data() {
@@ -293,16 +293,16 @@ void TestSignInDialog::pastedTextCannotBreakTheRecord() {
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
     run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
-    QLineEdit* target = field == 1   ? run.dialog->Text1()
-                        : field == 2 ? run.dialog->Text2()
-                                     : run.dialog->Text3();
+    QLineEdit* target = field == 1   ? run.dialog->classField()
+                        : field == 2 ? run.dialog->surnameField()
+                                     : run.dialog->firstNameField();
     target->clear();
     QGuiApplication::clipboard()->setText(pasted);
     QCOMPARE(QGuiApplication::clipboard()->text(), pasted);
     target->paste();
     QCOMPARE(target->text(), kept);
 
-    run.dialog->OKButton_Click();
+    run.dialog->confirm();
     const QString text = resultsText(dir.path());
     // One header record of exactly six logical lines, and no final record.
     QCOMPARE(text.count(QLatin1Char('\r')), 6);
@@ -317,12 +317,12 @@ void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder() {
     {
         SignIn first(dir.path(), store);
         first.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
-        first.dialog->OKButton_Click();
+        first.dialog->confirm();
     }
     {
         SignIn second(dir.path(), store);
         second.type(QStringLiteral("8-Б"), QStringLiteral("Шевчук"), QStringLiteral("Олена"));
-        second.dialog->OKButton_Click();
+        second.dialog->confirm();
     }
     const QString text = resultsText(dir.path());
     const qsizetype a = text.indexOf(QStringLiteral("Клас: 7-А\r"));
@@ -346,7 +346,7 @@ void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage() {
     SignIn run(dir.path(), store);
     run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
 
-    run.dialog->OKButton_Click();
+    run.dialog->confirm();
 
     QCOMPARE(run.messages.shown.size(), 1);
     QCOMPARE(run.messages.shown.first().icon, QMessageBox::Information);
@@ -371,7 +371,7 @@ void TestSignInDialog::failedRotationIsTold() {
     {
         // The archive cannot be written, whoever runs the test.
         RecordsTest::FileSizeLimit limit(1024 * 1024);
-        run.dialog->OKButton_Click();
+        run.dialog->confirm();
     }
 
     QVERIFY(run.messages.shown.size() >= 2);
@@ -393,7 +393,7 @@ void TestSignInDialog::failedHeaderRecordIsToldButTheTestGoesOn() {
     QSignalSpy pupil(run.dialog.get(), &SignInDialog::pupilSignedIn);
     run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
 
-    run.dialog->OKButton_Click();
+    run.dialog->confirm();
 
     QCOMPARE(run.messages.shown.size(), 1);
     QCOMPARE(run.messages.shown.first().icon, QMessageBox::Critical);
@@ -428,10 +428,10 @@ void TestSignInDialog::f1OpensMainHelp() {
     SignIn run(dir.path(), store);
     SignInDialog& d = *run.dialog;
     QSignalSpy help(&d, &SignInDialog::helpRequested);
-    d.Text1()->setText(typed);
+    d.classField()->setText(typed);
 
     if (where == QLatin1String("Command1")) {
-        QTest::mouseClick(d.Command1(), Qt::LeftButton);
+        QTest::mouseClick(d.helpButton(), Qt::LeftButton);
     } else {
         QWidget* target = where == QLatin1String("dialog") ? static_cast<QWidget*>(&d)
                                                            : d.findChild<QLineEdit*>(where);
@@ -455,12 +455,12 @@ void TestSignInDialog::enterConfirmsEscapeCancels() {
     QSignalSpy pupil(&d, &SignInDialog::pupilSignedIn);
     QSignalSpy cancelled(&d, &SignInDialog::cancelled);
 
-    QTest::keyClick(d.Text3(), Qt::Key_Escape);
+    QTest::keyClick(d.firstNameField(), Qt::Key_Escape);
     QCOMPARE(cancelled.size(), 1);
     QVERIFY2(d.isVisible(), "the owner ends the program, the dialog does not close itself");
 
     run.type(QStringLiteral("7"), QStringLiteral("P"), QStringLiteral("I"));
-    QTest::keyClick(d.Text3(), Qt::Key_Return);
+    QTest::keyClick(d.firstNameField(), Qt::Key_Return);
     QCOMPARE(pupil.size(), 1);
     QCOMPARE(cancelled.size(), 1);
 }
@@ -510,9 +510,9 @@ void TestSignInDialog::clicksQueuedDuringSignInAreIgnored() {
 
     // A double or triple click: the first click signs in; the others wait out the
     // one-second pause and then land on the buttons of the hidden dialog.
-    QTest::mouseClick(d.OKButton(), Qt::LeftButton);
+    QTest::mouseClick(d.okButton(), Qt::LeftButton);
     QVERIFY(!d.isVisible());
-    QPushButton* later = laterButton == QLatin1String("OKButton") ? d.OKButton() : d.CancelButton();
+    QPushButton* later = laterButton == QLatin1String("OKButton") ? d.okButton() : d.cancelButton();
     QTest::mouseClick(later, Qt::LeftButton);
     QTest::mouseClick(later, Qt::LeftButton);
 
@@ -545,7 +545,7 @@ void TestSignInDialog::cannotBeMinimised() {
 
     // Hidden after a sign-in, it stays hidden.
     run.type(QStringLiteral("7391"), QString(), QString());
-    d.OKButton_Click();
+    d.confirm();
     d.setWindowState(Qt::WindowMinimized);
     QTest::qWait(20);
     QVERIFY(!d.isVisible());

@@ -8,14 +8,15 @@
 #include <QTimer>
 
 #include "catalogue.h"
+#include "desktopfakes.h"
 #include "helpviewer.h"
+#include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "programkeyboard.h"
 #include "resultsjournal.h"
 #include "settingsstore.h"
 #include "testwindow.h"
-#include "desktopfakes.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -32,8 +33,9 @@ int main(int argc, char** argv) {
     QtWindowOpacity opacity;
 
     ResultsJournal journal(folder.path());
+    QtMessageBoxes messages;
     TestWindow form(folder.path(),
-                    {store, catalogue, keyboard, random, pause, help, opacity, journal});
+                    {store, catalogue, keyboard, random, pause, help, opacity, journal, messages});
     QObject::connect(&form, &TestWindow::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     form.formLoad();

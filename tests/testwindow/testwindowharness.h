@@ -11,6 +11,8 @@
 
 #include "canvas.h"
 #include "catalogue.h"
+#include "desktopfakes.h"
+#include "fakemessageboxes.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "opacity.h"
@@ -18,7 +20,6 @@
 #include "resultsjournal.h"
 #include "settingsstore.h"
 #include "testwindow.h"
-#include "desktopfakes.h"
 
 // Random numbers in the order the engine asks for them.
 class QueuedRandom : public RandomSource {
@@ -35,7 +36,6 @@ public:
 private:
     float m_after = 0;
 };
-
 
 struct ScriptedTask {
     TaskKind kind;
@@ -57,9 +57,8 @@ public:
             random.values << (t.position - 0.5f) / n;
         }
         form = std::make_unique<TestWindow>(
-            dir.path(),
-            TestWindow::Services{store, catalogue, layouts, random, pause, help, opacity, journal});
-        form->setMessageShower([this](const TestWindow::Message& m) { messages << m; });
+            dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help,
+                                             opacity, journal, messageBoxes});
         form->setScreenWidthOverride(1280);
     }
 
@@ -115,7 +114,9 @@ public:
     FakePause pause;
     FakeHelpViewer help;
     RecordingOpacity opacity;
-    QList<TestWindow::Message> messages;
+    FakeMessageBoxes messageBoxes;
+    // What the window showed, in order.
+    const QList<FakeMessageBoxes::Shown>& messages = messageBoxes.shown;
     std::unique_ptr<TestWindow> form;
 };
 

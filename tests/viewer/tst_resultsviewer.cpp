@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "cp1251.h"
 #include "fakeviewerdialogs.h"
 #include "results.h"
 #include "resultsviewer.h"
@@ -66,6 +67,8 @@ private slots:
 
     void showsRecordLines_data();
     void showsRecordLines();
+    void largeFileShowsEveryLineInOrder_data();
+    void largeFileShowsEveryLineInOrder();
     void otherAccountsRecordsAreReadWithTheirKey();
     void fileDialogStartsInProgramFolder_data();
     void fileDialogStartsInProgramFolder();
@@ -155,6 +158,42 @@ void TestResultsViewer::showsRecordLines() {
         screenLines += block.layout()->lineCount();
     }
     QCOMPARE(screenLines, lines.size() + 1);
+}
+
+// Files far larger than the few records above, so that the text box is
+// filled in several pieces: no line may be lost, doubled, moved or split.
+void TestResultsViewer::largeFileShowsEveryLineInOrder_data() {
+    QTest::addColumn<int>("tests");
+    QTest::newRow("just over one piece") << 5300;
+    QTest::newRow("several pieces") << 16000;
+}
+
+void TestResultsViewer::largeFileShowsEveryLineInOrder() {
+    QFETCH(int, tests);
+    const int key = currentLineKey();
+    QByteArray content;
+    QStringList lines;
+    for (int t = 0; t < tests; ++t) {
+        const QString schoolClass = QString::number(t);
+        for (const QString& record :
+             {buildHeaderRecord(schoolClass, "Петренко", "Олена", kStart), finalRecord()})
+            content += scrambleLine(Cp1251::encode(record), key) + "\r\n";
+        QStringList headerLines = kHeaderLines;
+        headerLines[2] = "Клас: " + schoolClass;
+        lines += headerLines + kFinalLines;
+    }
+    const QString path = m_dir->filePath("Results.sum");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    ResultsViewer viewer(m_main.get(), m_dialogs);
+    QVERIFY(viewer.loadResultsFile(path));
+    QVERIFY(viewer.richTextBox()->toPlainText().size() > (1 << 20));
+    QCOMPARE(shownLines(viewer.richTextBox()), lines);
+    // Forty lines a paragraph, and the empty one after the last line break.
+    QCOMPARE(viewer.richTextBox()->document()->blockCount(), (lines.size() + 39) / 40 + 1);
 }
 
 void TestResultsViewer::otherAccountsRecordsAreReadWithTheirKey() {
