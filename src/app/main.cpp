@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -8,6 +9,7 @@
 
 #include "buildconfig.h"
 #include "programflow.h"
+#include "windowsystem.h"
 
 namespace {
 
@@ -58,11 +60,14 @@ int answerCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1) return answerCommandLine(argc, argv);
 
+    WindowSystem::prepareEnvironment(argc, argv);
     QApplication app(argc, argv);
     // The application name is the base name of the program file: settings follow it.
     const QString applicationName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     QCoreApplication::setApplicationName(applicationName);
     QCoreApplication::setOrganizationName(applicationName);
+    // Every window shows the program's own icon, not the toolkit's.
+    QApplication::setWindowIcon(programIcon());
 
     // Standard buttons and dialogs in Ukrainian, before any window exists.
     QTranslator qtTranslator;

@@ -1,6 +1,7 @@
 #include "programflow.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include "catalogue.h"
@@ -19,6 +20,15 @@
 #include "splashwindow.h"
 #include "testengine.h"
 #include "testwindow.h"
+#include "windowsystem.h"
+
+// Outside any namespace: the resource's initialiser is a global function.
+static void initAppResources() { Q_INIT_RESOURCE(app); }
+
+QIcon programIcon() {
+    initAppResources();
+    return QIcon(QStringLiteral(":/app/chemarin.png"));
+}
 
 ProgramServices::ProgramServices() = default;
 ProgramServices::ProgramServices(ProgramServices&&) noexcept = default;
@@ -31,7 +41,7 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
     s.catalogue = std::make_unique<ElementCatalogue>();
     s.layouts = std::make_unique<ProgramKeyboard>();
     s.random = std::make_unique<SystemRandomSource>();
-    s.pause = std::make_unique<SystemPause>();
+    s.pause = std::make_unique<WindowSystemPause>();
     s.help = std::make_unique<ChmHelpViewer>();
     s.opacity = std::make_unique<QtWindowOpacity>();
     s.messages = std::make_unique<QtMessageBoxes>();
@@ -119,6 +129,10 @@ void ProgramFlow::showSplash() {
     connect(splash, &SplashWindow::finished, this, &ProgramFlow::showMainWindow);
     m_splash = splash;
     splash->show();
+    // The dialog's hiding and the splash's mapping go out together and at once:
+    // the splash's fade is driven by its timer alone, and nothing else would
+    // send them before the X server next has an event for us.
+    WindowSystem::flush();
 }
 
 void ProgramFlow::showMainWindow() {
@@ -129,6 +143,7 @@ void ProgramFlow::showMainWindow() {
     if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());
     testWindow.showFullScreen();
     testWindow.activateWindow();
+    WindowSystem::flush();
 }
 
 TestWindow& ProgramFlow::mainWindowTouched() {

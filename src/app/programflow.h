@@ -25,6 +25,11 @@ class ResultsJournal;
 class SettingsStore;
 class WindowOpacity;
 
+class QIcon;
+
+// The program's own icon, which every window of the program shows.
+QIcon programIcon();
+
 // Everything the windows use from the desktop and the settings store. The
 // program makes the real ones; tests put fakes in.
 struct ProgramServices {

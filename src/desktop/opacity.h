@@ -3,7 +3,8 @@
 class QWidget;
 
 // Window translucency, K in 0..255. Without a compositing window manager it
-// has no visible effect and the window stays opaque.
+// has no visible effect and the window stays opaque; where the platform has
+// no window opacity at all (Wayland) the calls do nothing.
 class WindowOpacity {
 public:
     virtual ~WindowOpacity() = default;

@@ -11,3 +11,11 @@ class SystemPause : public Pause {
 public:
     void pause(int milliseconds) override;
 };
+
+// The pause of a program with windows: whatever the windows asked of the
+// window system before it is shown first, so the screen does not stand still
+// in an older state while the program sleeps.
+class WindowSystemPause : public Pause {
+public:
+    void pause(int milliseconds) override;
+};

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 
 #include "fonts.h"
 #include "gradientpainter.h"
@@ -66,7 +67,19 @@ void SplashWindow::ppp(int k) {
     }
 }
 
+bool SplashWindow::waitingForTheScreen() {
+    // A window manager can take its time to put the splash on the screen (seconds
+    // on a loaded machine); the fade waits for it so that every step is seen, but
+    // not for ever: a window manager that never shows it must not stop the program.
+    constexpr qint64 kLongestWaitMs = 3000;
+    const QWindow* window = windowHandle();
+    if (!isVisible() || !window || window->isExposed()) return false;
+    if (!m_sinceShown.isValid()) m_sinceShown.start();
+    return m_sinceShown.elapsed() < kLongestWaitMs;
+}
+
 void SplashWindow::Timer2_Timer() {
+    if (waitingForTheScreen()) return;
     switch (m_fade.tick()) {
         case SplashFade::Step::Paint:
             update();

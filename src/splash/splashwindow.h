@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -41,11 +42,13 @@ protected:
 
 private:
     void restoreCursor();
+    bool waitingForTheScreen();
 
     WindowOpacity& m_opacity;
     SplashFade m_fade;
     QString m_splashText;
     QImage m_gradientImage;
     QTimer m_timer2;
+    QElapsedTimer m_sinceShown;
     bool m_cursorOverridden = false;
 };

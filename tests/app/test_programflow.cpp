@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -156,6 +158,7 @@ private slots:
     void cancelInIncompleteDataMessageEndsAtOnce();
     void helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow();
     void mainWindowRequests();
+    void everyWindowShowsTheProgramIcon();
     void firstStartWritesTheSettingsOnce_data();
     void firstStartWritesTheSettingsOnce();
 };
@@ -294,6 +297,27 @@ void TestProgramFlow::mainWindowRequests() {
     emit testWindow->exitRequested();
     QCOMPARE(run.finished->size(), 1);
     ViewerDialogs::install(nullptr);
+}
+
+void TestProgramFlow::everyWindowShowsTheProgramIcon() {
+    const QIcon icon = programIcon();
+    QVERIFY2(!icon.isNull(), "the icon is built into the program");
+    const QImage expected = icon.pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(expected.size(), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+    const auto shows = [&](QWidget* w) {
+        return w->windowIcon().pixmap(QSize(32, 32)).toImage() == expected;
+    };
+
+    Run run;
+    QVERIFY2(shows(run.flow->signInDialog()), "sign-in dialog");
+    run.signIn(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Олена"));
+    QVERIFY(run.flow->splash());
+    QVERIFY2(shows(run.flow->splash()), "splash");
+    run.finishSplash();
+    QVERIFY(run.flow->mainWindow());
+    QVERIFY2(shows(run.flow->mainWindow()), "main window");
+    QApplication::setWindowIcon(QIcon());
 }
 
 QTEST_MAIN(TestProgramFlow)

@@ -2,6 +2,7 @@
 """End-to-end scenarios: the whole program, started and used as a pupil or teacher would."""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -15,6 +16,8 @@ SMALL_SELECTION = "[Elements]\n0=1\n7=1\n10=1\n25=1\n"  # H, O, Na, Fe
 
 def sign_in(s, school_class, surname="", first_name=""):
     s.wait_window(SIGN_IN)
+    if getattr(s, "launch_hook", None):
+        s.launch_hook()
     time.sleep(0.3)
     s.window_screenshot(SIGN_IN, "sign-in-dialog")
     s.type(school_class)
@@ -58,9 +61,17 @@ def answer(s, kind, text, picture=None):
     s.key("Return")
 
 
-def take_test(s, n, wrong_at=()):
+PUPIL = ("7-А", "Петренко", "Олена")
+
+
+def leave_by_keys(s):
+    s.key("alt+F4")
+    assert s.wait_exit() == 0
+
+
+def take_test(s, n, wrong_at=(), pupil=PUPIL, leave=leave_by_keys):
     """Sign in as a pupil and answer all n tasks, wrongly at the given task indexes."""
-    sign_in(s, "7-А", "Петренко", "Олена")
+    sign_in(s, *pupil)
     s.wait_window(MAIN)
     first = s.wait_for(lambda: current_task(s), "the first task")
     time.sleep(1.0)  # let the fade-in finish before the picture
@@ -82,30 +93,30 @@ def take_test(s, n, wrong_at=()):
     s.key("Return")
     time.sleep(0.5)
     s.screenshot("finished")
-    s.key("alt+F4")
-    assert s.wait_exit() == 0
+    leave(s)
 
 
-def pupil(s):
+def pupil(s, who=PUPIL, leave=leave_by_keys):
     s.write_settings(SMALL_SELECTION)
     s.launch()
     n = 4
     wrong_at = {1, 3}  # answered wrongly on purpose
-    take_test(s, n, wrong_at)
+    take_test(s, n, wrong_at, who, leave)
 
     results = os.path.join(s.folder, "Results.sum")
     header, rows = harness.results_csv(s.build_dir, results)
     assert len(rows) == 1, rows
     # file, class, surname, first name, start, tasks, correct answers, grade, end
     _, school_class, surname, first_name, start, tasks, correct, grade, end = rows[0]
-    assert (school_class, surname, first_name) == ("7-А", "Петренко", "Олена"), rows[0]
+    assert (school_class, surname, first_name) == who, rows[0]
     expected_correct = n - len(wrong_at)
     expected_grade = max(1, round(expected_correct * 12 / n))  # round() halves to even too
     assert (tasks, correct, grade) == (str(n), str(expected_correct), str(expected_grade)), rows[0]
     assert start and end, rows[0]
     text = harness.results_text(s.build_dir, results)
     assert text.count("\n") == 10, text
-    assert not os.path.exists(os.path.join(s.folder, "DATA~"))
+    if leave is leave_by_keys:  # the unload ran
+        assert not os.path.exists(os.path.join(s.folder, "DATA~"))
 
 
 def administrator(s):
@@ -192,8 +203,146 @@ def incomplete(s):
     assert rows[0][1:4] == ["8-Б", "Коваль", "Іван"] and rows[0][5:] == ["", "", "", ""], rows
 
 
+def opacity_steps_seen(s, title, what):
+    """The server times of a window's fade steps; they must come one by one, not in a burst."""
+    steps = s.watcher.opacity_steps(title)
+    times = sorted({t for t, _ in steps})
+    assert len(times) >= 2, f"{what}: no fade reached the X server ({len(steps)} changes)"
+    return times
+
+
+def pupil_composited(s):
+    """A pupil's test on a desktop with a compositor, where the fades are drawn."""
+    s.launch_hook = lambda: shows_program_icon(s, SIGN_IN)
+    pupil(s)
+    fades_seen_step_by_step(s)
+
+
+pupil_composited.desktop = "composited"
+
+
+def shows_program_icon(s, title):
+    """The window's icon is the program's own picture, not the toolkit's."""
+    png = os.path.join(s.source_dir, "resources", "desktop", "chemarin.png")
+    with open(png, "rb") as f:
+        header = f.read(24)
+    size = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+    rgba = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], check=True,
+                          capture_output=True).stdout
+    icon = s.wait_for(lambda: s.watcher.icon_pixels(title), f"an icon on '{title}'", 10)
+    assert icon[:2] == size, f"icon of {icon[0]}x{icon[1]}, the program's is {size[0]}x{size[1]}"
+    diff = 0
+    for i, argb in enumerate(icon[2]):
+        r, g, b, a = rgba[4 * i:4 * i + 4]
+        if a == 0 and argb >> 24 == 0:
+            continue  # fully transparent: the colour does not matter
+        theirs = (argb >> 16 & 255, argb >> 8 & 255, argb & 255, argb >> 24)
+        diff += sum(abs(x - y) for x, y in zip(theirs, (r, g, b, a)))
+    assert diff / len(icon[2]) < 4, f"the icon differs from the program's by {diff / len(icon[2])}"
+
+
+def pupil_loaded(s):
+    """A pupil's start under openbox on a machine busy with other work, from the
+    sign-in to the first task; the test itself is taken by the runs without load.
+
+    The window manager may then map the splash too late or not at all (openbox
+    reloads its key bindings for every key xdotool borrows to type Cyrillic), so
+    what is checked is what the program controls: its fade steps reach the X
+    server one after another, not held back and sent in a burst."""
+    s.write_settings(SMALL_SELECTION)
+    load = subprocess.Popen(["stress-ng", "--cpu", "8", "--timeout", "120"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        s.launch()
+        sign_in(s, *PUPIL)
+        s.wait_window(MAIN, timeout=90)
+        s.wait_for(lambda: current_task(s), "the first task", timeout=90)
+        time.sleep(2)  # the main window's fade ends
+    finally:
+        load.terminate()
+        load.wait()
+    splash = opacity_steps_seen(s, "Chemarin", "splash")
+    print(f"splash: {len(splash)} steps over {splash[-1] - splash[0]} ms")
+    # 153 steps, nearly each on its own server time; held back, they came in a few
+    # bursts (about 25 distinct times).
+    assert len(splash) >= 100, f"splash fade in {len(splash)} server time stamps"
+    main = opacity_steps_seen(s, "Form1", "main window")
+    print(f"main window: {len(main)} steps over {main[-1] - main[0]} ms")
+    assert len(main) >= 15, f"main window fade in {len(main)} server time stamps"
+    # Ending is the unloaded runs' business: the window manager may not have taken
+    # the main window yet, and then has no focus to give it for Alt+F4.
+
+
+pupil_loaded.desktop = "watched"
+
+
+def fades_seen_step_by_step(s):
+    """The splash is on the screen through its fade, and both fades reach the X
+    server one step after another, not in a burst."""
+    w = s.watcher
+    history = w.history("Chemarin")
+    assert w.was_mapped("Chemarin"), "the splash was never mapped"
+    mapped_at = next(i for i, e in enumerate(history) if e[2] == "map")
+    after_map = sorted({t for t, _, kind, v in history[mapped_at:]
+                        if kind == "opacity" and v is not None and v < 0.999})
+    print(f"splash: {len(after_map)} steps on the screen over {after_map[-1] - after_map[0]} ms"
+          if after_map else "splash: no steps on the screen")
+    # 153 steps at least 5 ms apart: most of them must reach the server while the
+    # splash is on the screen, spread over time.
+    assert len(after_map) >= 100, f"only {len(after_map)} splash steps on the screen"
+    assert after_map[-1] - after_map[0] >= 500, f"splash steps within {after_map[-1] - after_map[0]} ms"
+    values = {round(v, 2) for _, v in w.opacity_steps("Chemarin")}
+    assert min(values) < 0.1 and max(values) > 0.9, sorted(values)
+
+    assert w.was_mapped("Form1"), "the main window was never mapped"
+    times = opacity_steps_seen(s, "Form1", "main window")
+    print(f"main window: {len(times)} steps over {times[-1] - times[0]} ms")
+    # 24 steps at least 5 ms apart; all in one burst was the fault.
+    assert len(times) >= 15, f"main window fade in {len(times)} server time stamps"
+    assert times[-1] - times[0] >= 50, f"main window fade within {times[-1] - times[0]} ms"
+
+
+def no_opacity_warnings(output):
+    flood = [l for l in output.splitlines() if "opacity" in l.lower()]
+    assert not flood, f"{len(flood)} opacity warnings, e.g. {flood[0]}"
+
+
+def pupil_weston(s):
+    """A pupil's test with the program on Wayland (weston), typed through weston's keyboard.
+
+    xdotool cannot give weston characters its keymap lacks, so the pupil signs in
+    with Latin letters; the answers go by key position as on any desktop."""
+    pupil(s, ("7-A", "Petrenko", "Olena"), leave_by_ending_the_program)
+    no_opacity_warnings(s.output())
+
+
+def leave_by_ending_the_program(s):
+    """Weston keeps Alt+F4 from the program and xdotool's pointer does not reach
+    it through the nested weston, so the run ends here, its records written."""
+    s.program.terminate()
+    s.wait_exit()
+
+
+pupil_weston.desktop = "weston"
+
+
+def startup_weston_headless(s):
+    """The program starts and keeps running on a compositor with no keyboard seat."""
+    s.launch()
+    s.wait_window(SIGN_IN, timeout=60)
+    time.sleep(2)  # the text fields' cursors blink and draw meanwhile
+    assert s.program.poll() is None, f"the program ended: {s.program.returncode}"
+    s.program.terminate()
+    s.program.wait(10)
+    no_opacity_warnings(s.output())
+
+
+startup_weston_headless.desktop = "weston-headless"
+
 SCENARIOS = {"pupil": pupil, "administrator": administrator, "cancel": cancel,
-             "incomplete": incomplete}
+             "incomplete": incomplete, "pupil_composited": pupil_composited,
+             "pupil_loaded": pupil_loaded,
+             "pupil_weston": pupil_weston, "startup_weston_headless": startup_weston_headless}
 
 if __name__ == "__main__":
     sys.exit(harness.main(SCENARIOS))

@@ -61,10 +61,20 @@ def us_keys_for(text):
 
 
 class Session:
-    """One X server with a window manager and an accessibility bus."""
+    """One desktop of its own with an accessibility bus.
 
-    def __init__(self, name, build_dir, source_dir):
+    desktop: "openbox" (Xvfb and openbox), "watched" (the same, with the
+    program's windows followed from the server's side, see xwatch),
+    "composited" (watched, with the picom compositor, so window opacity is
+    really drawn), "weston" (the program on Wayland, in weston nested in Xvfb,
+    which gives weston a keyboard that xdotool types on) or "weston-headless"
+    (weston with no output and no keyboard seat).
+    """
+
+    def __init__(self, name, build_dir, source_dir, desktop="openbox"):
         self.name = name
+        self.desktop = desktop
+        self.watcher = None
         self.build_dir = build_dir
         self.source_dir = source_dir
         self.shots = os.path.join(build_dir, "e2e-screens")
@@ -115,17 +125,58 @@ class Session:
         env.update(DISPLAY=self.display, XDG_CONFIG_HOME=self.config,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
+        env.pop("QT_IM_MODULE", None)
         self.env = env
-        self._spawn(["Xvfb", self.display, "-noreset", "-nolisten", "tcp",
-                     "-screen", "0", "1280x1024x24"])
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{self.display[1:]}"):
-                break
-            time.sleep(0.05)
-        self._spawn(["openbox", "--sm-disable"])
+        if self.desktop != "weston-headless":
+            self._spawn(["Xvfb", self.display, "-noreset", "-nolisten", "tcp",
+                         "-screen", "0", "1280x1024x24"])
+            self._wait_path(f"/tmp/.X11-unix/X{self.display[1:]}", "the X server")
+            os.environ["DISPLAY"] = self.display
+        if self.desktop in ("openbox", "watched", "composited"):
+            self._spawn(["openbox", "--sm-disable"])
+        if self.desktop in ("watched", "composited"):
+            import xwatch
+            self.watcher = xwatch.Watcher(self.display)
+        if self.desktop == "composited":
+            self._spawn(["picom", "--backend", "xrender", "--no-vsync", "--config", "/dev/null"])
+            end = time.time() + 30
+            while not self.watcher.compositor_running():
+                if time.time() > end:
+                    raise AssertionError("the compositor did not start")
+                time.sleep(0.1)
+        if self.desktop.startswith("weston"):
+            self._start_weston()
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         time.sleep(0.5)
-        os.environ["DISPLAY"] = self.display
+
+    def _start_weston(self):
+        runtime = os.path.join(self.tmp, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        socket = f"chemarin-{os.getpid()}"
+        backend = ["--backend=headless-backend.so"] if self.desktop == "weston-headless" else [
+            "--backend=x11-backend.so", "--use-pixman", "--width=1280", "--height=1024"]
+        self.weston_log = os.path.join(self.tmp, "weston.log")
+        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+        self._spawn(["weston", *backend, f"--socket={socket}", "--idle-time=0",
+                     f"--log={self.weston_log}"])
+        self._wait_path(os.path.join(runtime, socket), "weston")
+        if self.desktop == "weston":
+            # Keys typed on the X server go to the window under the pointer: weston's.
+            time.sleep(0.5)
+            self.xdo("mousemove", "640", "512")
+
+    def _wait_path(self, path, what, timeout=30):
+        end = time.time() + timeout
+        while not os.path.exists(path):
+            if time.time() > end:
+                raise AssertionError(f"{what} did not start")
+            time.sleep(0.05)
+
+    def output(self):
+        """What the program wrote to stdout and stderr; call after it ended."""
+        if not hasattr(self, "_output"):
+            self._output = self.program.stdout.read().decode(errors="replace")
+        return self._output
 
     def _spawn(self, args):
         p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL,
@@ -141,6 +192,8 @@ class Session:
         return self.program
 
     def stop(self):
+        if self.watcher is not None:
+            self.watcher.stop()
         if self.program and self.program.poll() is None:
             self.program.kill()
         for p in reversed(self.procs):
@@ -329,7 +382,7 @@ def main(scenarios):
         print("usage: e2e.py SCENARIO BUILD_DIR SOURCE_DIR")
         return 2
     name, build_dir, source_dir = sys.argv[1:]
-    session = Session(name, build_dir, source_dir)
+    session = Session(name, build_dir, source_dir, getattr(scenarios[name], "desktop", "openbox"))
     failed = 0
     try:
         session.table = element_table(source_dir)
@@ -342,7 +395,7 @@ def main(scenarios):
         session.screenshot("failure")
         print(f"e2e {name}: FAILED: {e}")
         if session.program is not None and session.program.poll() is not None:
-            print(session.program.stdout.read().decode(errors="replace"))
+            print(session.output())
     finally:
         session.stop()
     print(f"{1 - failed} passed, {failed} failed")
