@@ -70,11 +70,11 @@ void BM_readResultsText(benchmark::State& state) {
 
 // From loadResultsFile to the whole text laid out and its last line painted.
 void BM_viewerLoadAndShow(benchmark::State& state) {
-    ResultsViewer viewer(nullptr);
+    ResultsViewer viewer;
     viewer.resize(1280, 1024);
     viewer.show();
     QCoreApplication::processEvents();
-    QPlainTextEdit* box = viewer.richTextBox();
+    QPlainTextEdit* box = viewer.textBox();
     const qint64 fileKiB = QFile(pathFor(state)).size() / 1024;
     qint64 growthKiB = 0;
     for (auto _ : state) {

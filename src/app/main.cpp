@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
-    // Windows hide and show each other (the viewer hides the main window); only
-    // the flow decides when the program ends.
+    // Windows hide and show each other (the main window hides while the viewer
+    // is open); only the flow decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
 
     ProgramFlow flow(QCoreApplication::applicationDirPath(),

@@ -185,11 +185,14 @@ void ProgramFlow::openResultsViewer() {
         m_resultsViewer->activateWindow();
         return;
     }
-    // A child of the main window, which it hides while it is open; it deletes
-    // itself when closed, also when start() is refused.
-    auto* viewer = new ResultsViewer(m_testWindow.get(), m_testWindow.get());
+    // A child of the main window, which stays hidden while the viewer is open;
+    // it deletes itself when closed, also when start() is refused.
+    TestWindow* mainWindow = m_testWindow.get();
+    auto* viewer = new ResultsViewer(mainWindow);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setStartFolder(m_programFolder);
+    connect(viewer, &ResultsViewer::opened, mainWindow, &QWidget::hide);
+    connect(viewer, &ResultsViewer::closed, mainWindow, &QWidget::show);
     m_resultsViewer = viewer;
     viewer->start();
 }

@@ -31,60 +31,55 @@ constexpr qreal kReadingPointSize = 10.0;
 // The picture lives in a static library: its resources must be registered by hand.
 static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
 
-ResultsViewer::ResultsViewer(QWidget* mainWindow, QWidget* parent)
-    : ResultsViewer(mainWindow, ViewerDialogs::current(), parent) {}
+ResultsViewer::ResultsViewer(QWidget* parent) : ResultsViewer(ViewerDialogs::current(), parent) {}
 
-ResultsViewer::ResultsViewer(QWidget* mainWindow, std::shared_ptr<ViewerDialogs> dialogs,
-                             QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_mainWindow(mainWindow),
-      m_dialogs(std::move(dialogs)) {
+ResultsViewer::ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_dialogs(std::move(dialogs)) {
     initViewerResources();
     setWindowTitle(QStringLiteral("Відповіді"));
     // The gradient covers every pixel, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    RichTextBox1 = new QPlainTextEdit(this);
-    RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
-    RichTextBox1->setReadOnly(true);
-    RichTextBox1->setAccessibleName(QStringLiteral("Відповіді"));
+    m_textBox = new QPlainTextEdit(this);
+    m_textBox->setObjectName(QStringLiteral("RichTextBox1"));
+    m_textBox->setReadOnly(true);
+    m_textBox->setAccessibleName(QStringLiteral("Відповіді"));
     // Whole class lists are read here: never smaller than the desktop's own text.
-    RichTextBox1->setFont(
-        designFont(QStringLiteral("MS Sans Serif"),
-                   std::max(kReadingPointSize, QApplication::font().pointSizeF())));
+    m_textBox->setFont(designFont(QStringLiteral("MS Sans Serif"),
+                                  std::max(kReadingPointSize, QApplication::font().pointSizeF())));
     // Plain text keeps a 3 MB results file quick to load, lay out and scroll.
-    RichTextBox1->setUndoRedoEnabled(false);
+    m_textBox->setUndoRedoEnabled(false);
 
-    Command1 = new QPushButton(this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setIcon(QIcon(QStringLiteral(":/viewer/printer.png")));
-    Command1->setIconSize(QSize(16, 15));
-    Command1->setToolTip(QStringLiteral("Роздрукувати результати"));
+    m_printButton = new QPushButton(this);
+    m_printButton->setObjectName(QStringLiteral("Command1"));
+    m_printButton->setIcon(QIcon(QStringLiteral(":/viewer/printer.png")));
+    m_printButton->setIconSize(QSize(16, 15));
+    m_printButton->setToolTip(QStringLiteral("Роздрукувати результати"));
     // A picture without a caption: the name is what a screen reader says.
-    Command1->setAccessibleName(Command1->toolTip());
-    Command1->setAutoDefault(true);
-    Command1->setAutoFillBackground(true);
+    m_printButton->setAccessibleName(m_printButton->toolTip());
+    m_printButton->setAutoDefault(true);
+    m_printButton->setAutoFillBackground(true);
 
-    CancelButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(true);
-    CancelButton->setDefault(true);
-    CancelButton->setAutoFillBackground(true);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("CancelButton"));
+    m_okButton->setAutoDefault(true);
+    m_okButton->setDefault(true);
+    m_okButton->setAutoFillBackground(true);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    statusLabel = new QLabel(QStringLiteral("Відкритий файл результатів"), StatusBar1);
-    StatusBar1->addWidget(statusLabel, 1);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusLabel = new QLabel(QStringLiteral("Відкритий файл результатів"), m_statusBar);
+    m_statusBar->addWidget(m_statusLabel, 1);
 
-    setTabOrder(RichTextBox1, Command1);
-    setTabOrder(Command1, CancelButton);
+    setTabOrder(m_textBox, m_printButton);
+    setTabOrder(m_printButton, m_okButton);
 
-    connect(Command1, &QPushButton::clicked, this, &ResultsViewer::Command1_Click);
-    connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_printButton, &QPushButton::clicked, this, &ResultsViewer::print);
+    connect(m_okButton, &QPushButton::clicked, this, &QWidget::close);
 
     resize(qRound(twipsToPx(6030)), qRound(twipsToPx(6180)));
-    RichTextBox1->setFocus();
+    m_textBox->setFocus();
 }
 
 ResultsViewer::~ResultsViewer() { finishClose(); }
@@ -96,16 +91,15 @@ bool ResultsViewer::start() {
         return false;
     }
     if (!loadResultsFile(*path)) return false;
-    statusLabel->setText(QDir::toNativeSeparators(QFileInfo(*path).absoluteFilePath()));
-    if (m_mainWindow) {
-        m_mainWindow->hide();
-    }
+    m_statusLabel->setText(QDir::toNativeSeparators(QFileInfo(*path).absoluteFilePath()));
     // Without a window manager the maximised state alone leaves the design size.
-    QScreen* screen = m_mainWindow ? m_mainWindow->screen() : this->screen();
+    // It opens where the window it belongs to is.
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
     if (screen) setGeometry(screen->availableGeometry());
     showMaximized();
     raise();
     activateWindow();
+    emit opened();
     return true;
 }
 
@@ -157,53 +151,54 @@ bool ResultsViewer::loadResultsFile(const QString& path) {
     if (text.endsWith(QChar(QChar::LineSeparator))) text.back() = QLatin1Char('\n');
     // Filled apart from the box, the document gets no per-line edit signals;
     // the box deletes its previous document, which it owns.
-    auto* document = new QTextDocument(RichTextBox1);
+    auto* document = new QTextDocument(m_textBox);
     document->setUndoRedoEnabled(false);
     document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setDefaultFont(RichTextBox1->font());
+    document->setDefaultFont(m_textBox->font());
     fillFromTheEnd(*document, text);
-    RichTextBox1->setDocument(document);
+    m_textBox->setDocument(document);
     return true;
 }
 
-void ResultsViewer::Command1_Click() {
-    const bool hasSelection = RichTextBox1->textCursor().hasSelection();
+void ResultsViewer::print() {
+    const bool hasSelection = m_textBox->textCursor().hasSelection();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
     const bool accepted = m_dialogs->askPrinter(this, printer, hasSelection);
     // Back from the dialog the print button would keep the focus, and Enter
     // would open the dialog again instead of closing the viewer.
-    CancelButton->setFocus();
+    m_okButton->setFocus();
     if (!accepted || !printer.isValid()) return;
     printText(printer, printer.printRange() == QPrinter::Selection);
 }
 
 void ResultsViewer::printText(QPrinter& printer, bool selectionOnly) const {
-    const QTextCursor cursor = RichTextBox1->textCursor();
+    const QTextCursor cursor = m_textBox->textCursor();
     if (selectionOnly && cursor.hasSelection()) {
         QTextDocument fragment;
-        fragment.setDefaultFont(RichTextBox1->font());
+        fragment.setDefaultFont(m_textBox->font());
         QTextCursor(&fragment).insertFragment(cursor.selection());
         fragment.print(&printer);
         return;
     }
-    RichTextBox1->print(&printer);
+    m_textBox->print(&printer);
 }
 
 QWidget* ResultsViewer::dialogParent() {
     // Before the viewer shows, its dialogs belong over the window the teacher sees.
-    if (isVisible() || !m_mainWindow || !m_mainWindow->isVisible()) return this;
-    return m_mainWindow;
+    QWidget* parent = parentWidget();
+    if (isVisible() || !parent || !parent->isVisible()) return this;
+    return parent;
 }
 
-QString ResultsViewer::statusText() const { return statusLabel->text(); }
+QString ResultsViewer::statusText() const { return m_statusLabel->text(); }
 
 void ResultsViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Form_Resize();
+    layOut();
 }
 
-void ResultsViewer::Form_Resize() {
+void ResultsViewer::layOut() {
     if (isVisible()) raise();
 
     // Bands follow the outer height; a frameless window's outer size is its own.
@@ -216,12 +211,12 @@ void ResultsViewer::Form_Resize() {
     m_background = background;
 
     m_layout = viewerLayout(inner.width(), inner.height());
-    RichTextBox1->setGeometry(m_layout.box);
-    CancelButton->setGeometry(m_layout.okButton);
-    Command1->setGeometry(m_layout.printButton);
-    StatusBar1->setGeometry(m_layout.statusBar);
-    blendButton(Command1);
-    blendButton(CancelButton);
+    m_textBox->setGeometry(m_layout.box);
+    m_okButton->setGeometry(m_layout.okButton);
+    m_printButton->setGeometry(m_layout.printButton);
+    m_statusBar->setGeometry(m_layout.statusBar);
+    blendButton(m_printButton);
+    blendButton(m_okButton);
     update();
 }
 
@@ -256,7 +251,7 @@ void ResultsViewer::closeEvent(QCloseEvent* event) {
 void ResultsViewer::keyPressEvent(QKeyEvent* event) {
     // Enter anywhere the focused control does not use it means "OK".
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        CancelButton->click();
+        m_okButton->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -265,6 +260,5 @@ void ResultsViewer::keyPressEvent(QKeyEvent* event) {
 void ResultsViewer::finishClose() {
     if (m_closed) return;
     m_closed = true;
-    if (m_mainWindow) m_mainWindow->show();
     emit closed();
 }

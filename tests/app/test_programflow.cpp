@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,6 +51,25 @@ public:
     void critical(QWidget*, const QString&, const QString&) override {}
     int asked = 0;
     QStringList startFolders;
+};
+
+// Hands the viewer a chosen file (none: the dialog is cancelled) and notes
+// whether its dialogs came up over a window the user could see.
+class FileViewerDialogs : public ViewerDialogs {
+public:
+    std::optional<QString> askResultsFile(QWidget* parent, const QString&) override {
+        askedOverVisibleWindow = parent && parent->isVisible();
+        return nextFile;
+    }
+    bool askPrinter(QWidget*, QPrinter&, bool) override { return false; }
+    void critical(QWidget* parent, const QString&, const QString&) override {
+        ++criticals;
+        criticalOverVisibleWindow = parent && parent->isVisible();
+    }
+    std::optional<QString> nextFile;
+    bool askedOverVisibleWindow = false;
+    int criticals = 0;
+    bool criticalOverVisibleWindow = false;
 };
 
 // Counts the writes a file-backed store would make: each change outside a
@@ -159,6 +180,8 @@ private slots:
     void helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow();
     void mainWindowRequests();
     void everyWindowShowsTheProgramIcon();
+    void mainWindowHiddenWhileViewerIsOpen_data();
+    void mainWindowHiddenWhileViewerIsOpen();
     void firstStartWritesTheSettingsOnce_data();
     void firstStartWritesTheSettingsOnce();
 };
@@ -320,7 +343,67 @@ void TestProgramFlow::everyWindowShowsTheProgramIcon() {
     QApplication::setWindowIcon(QIcon());
 }
 
-QTEST_MAIN(TestProgramFlow)
+void TestProgramFlow::mainWindowHiddenWhileViewerIsOpen_data() {
+    QTest::addColumn<QString>("file");  // empty: the file dialog is cancelled
+    QTest::addColumn<QString>("wayOut");
+    QTest::newRow("OK clicked") << "Results.sum"
+                                << "ok";
+    QTest::newRow("Enter") << "Results.sum"
+                           << "enter";
+    QTest::newRow("closed by the window system") << "Results.sum"
+                                                 << "close";
+    QTest::newRow("file dialog cancelled") << QString() << QString();
+    QTest::newRow("unreadable file") << "missing.sum" << QString();
+}
+
+void TestProgramFlow::mainWindowHiddenWhileViewerIsOpen() {
+    QFETCH(QString, file);
+    QFETCH(QString, wayOut);
+    Run run;
+    auto viewerDialogs = std::make_shared<FileViewerDialogs>();
+    ViewerDialogs::install(viewerDialogs);
+    const auto uninstall = qScopeGuard([] { ViewerDialogs::install(nullptr); });
+    if (!file.isEmpty()) viewerDialogs->nextFile = run.path(file);
+    QVERIFY(appendRecord(run.path(QStringLiteral("Results.sum")),
+                         buildHeaderRecord(QStringLiteral("9-Б"), QStringLiteral("Петренко"),
+                                           QStringLiteral("Олена"), QDateTime::currentDateTime()),
+                         currentLineKey())
+                .ok);
+    run.signIn(QStringLiteral("7391"), QString(), QString());
+    run.finishSplash();
+    TestWindow* testWindow = run.flow->mainWindow();
+    QVERIFY(testWindow && testWindow->isVisible());
+
+    emit testWindow->resultsRequested();
+    // The file dialog, and a message about the file, come up over the main window.
+    QVERIFY(viewerDialogs->askedOverVisibleWindow);
+    QPointer<ResultsViewer> viewer = run.flow->resultsViewer();
+    if (wayOut.isEmpty()) {
+        QCOMPARE(viewerDialogs->criticals, file.isEmpty() ? 0 : 1);
+        if (viewerDialogs->criticals) QVERIFY(viewerDialogs->criticalOverVisibleWindow);
+    } else {
+        QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(!testWindow->isVisible());
+        // Asking again while it is open brings the same viewer up, the main window still hidden.
+        emit testWindow->resultsRequested();
+        QCOMPARE(run.flow->resultsViewer(), viewer.data());
+        QVERIFY(!testWindow->isVisible());
+
+        if (wayOut == "ok") {
+            QTest::mouseClick(viewer->okButton(), Qt::LeftButton);
+        } else if (wayOut == "enter") {
+            QTest::keyClick(viewer->textBox(), Qt::Key_Return);
+        } else {
+            QVERIFY(viewer->close());
+        }
+    }
+    QVERIFY(testWindow->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!viewer && !run.flow->resultsViewer(), "a closed viewer goes away");
+    QVERIFY(testWindow->isVisible());
+    QCOMPARE(run.finished->size(), 0);
+}
+
 void TestProgramFlow::firstStartWritesTheSettingsOnce_data() {
     QTest::addColumn<QString>("road");
     QTest::addColumn<int>("elementKeys");
@@ -360,4 +443,5 @@ void TestProgramFlow::firstStartWritesTheSettingsOnce() {
     QCOMPARE(store->fileWrites, 2);
 }
 
-#include "test_programflow.moc"
+QTEST_MAIN(TestProgramFlow)
+#include "tst_programflow.moc"

@@ -74,10 +74,10 @@ private slots:
     void fileDialogStartsInProgramFolder();
     void startFails_data();
     void startFails();
-    void startShowsFileAndHidesMainWindow_data();
-    void startShowsFileAndHidesMainWindow();
-    void closingShowsMainWindow_data();
-    void closingShowsMainWindow();
+    void startShowsFile_data();
+    void startShowsFile();
+    void closingAnnouncesItOnce_data();
+    void closingAnnouncesItOnce();
     void layoutFollowsSize_data();
     void layoutFollowsSize();
     void gradientAndBlendedButtons();
@@ -139,19 +139,19 @@ void TestResultsViewer::showsRecordLines() {
     QFETCH(QStringList, lines);
     const QString path = writeResults(records, currentLineKey());
 
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
-    QCOMPARE(shownLines(viewer.richTextBox()), lines);
+    QCOMPARE(shownLines(viewer.textBox()), lines);
     // Every line, the last included, ends with a line break and nothing else follows.
-    QVERIFY(viewer.richTextBox()->toPlainText().endsWith(lines.last() + '\n'));
-    QVERIFY(!viewer.richTextBox()->toPlainText().contains('\r'));
+    QVERIFY(viewer.textBox()->toPlainText().endsWith(lines.last() + '\n'));
+    QVERIFY(!viewer.textBox()->toPlainText().contains('\r'));
     QVERIFY(m_dialogs->messageTexts.isEmpty());
 
     // On screen every record line is a line of its own, whether the box keeps
     // it as a paragraph or as a line inside one (plus the empty last line).
     // (Without wrapping, so that only line ends make lines.)
-    viewer.richTextBox()->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QTextDocument* document = viewer.richTextBox()->document();
+    viewer.textBox()->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QTextDocument* document = viewer.textBox()->document();
     int screenLines = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         document->documentLayout()->blockBoundingRect(block);  // lays the block out
@@ -188,21 +188,21 @@ void TestResultsViewer::largeFileShowsEveryLineInOrder() {
     QCOMPARE(file.write(content), content.size());
     file.close();
 
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
-    QVERIFY(viewer.richTextBox()->toPlainText().size() > (1 << 20));
-    QCOMPARE(shownLines(viewer.richTextBox()), lines);
+    QVERIFY(viewer.textBox()->toPlainText().size() > (1 << 20));
+    QCOMPARE(shownLines(viewer.textBox()), lines);
     // Forty lines a paragraph, and the empty one after the last line break.
-    QCOMPARE(viewer.richTextBox()->document()->blockCount(), (lines.size() + 39) / 40 + 1);
+    QCOMPARE(viewer.textBox()->document()->blockCount(), (lines.size() + 39) / 40 + 1);
 }
 
 void TestResultsViewer::otherAccountsRecordsAreReadWithTheirKey() {
     const int key = currentLineKey();
     const QString path = writeResults({header(), finalRecord()}, (key + 50) % 101);
 
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
-    const QString shown = viewer.richTextBox()->toPlainText();
+    const QString shown = viewer.textBox()->toPlainText();
     // A pupil's records under their own account are the teacher's to read.
     QVERIFY2(shown.contains("Клас: 9-Б"), qPrintable(shown));
     QVERIFY2(shown.contains("Оцінка: 10"), qPrintable(shown));
@@ -223,7 +223,7 @@ void TestResultsViewer::fileDialogStartsInProgramFolder() {
     const QString elsewhere = QDir::tempPath();
     QVERIFY(QDir::setCurrent(elsewhere));
 
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     if (folderGiven) viewer.setStartFolder(programFolder);
     viewer.start();
     QCOMPARE(m_dialogs->askedStartFolder, folderGiven ? programFolder : QString());
@@ -255,16 +255,17 @@ void TestResultsViewer::startFails() {
         if (message && file.endsWith("empty.sum")) QVERIFY(QFileInfo::exists(file));
     }
 
-    // As the main window does it: a new viewer per click, deleted when it closes.
-    QPointer<ResultsViewer> viewer = new ResultsViewer(m_main.get(), m_dialogs);
+    // As the program does it: a new viewer per click, a child of the main
+    // window, deleted when it closes.
+    QPointer<ResultsViewer> viewer = new ResultsViewer(m_dialogs, m_main.get());
     viewer->setAttribute(Qt::WA_DeleteOnClose);
+    QSignalSpy opened(viewer.data(), &ResultsViewer::opened);
     QSignalSpy closed(viewer.data(), &ResultsViewer::closed);
-    m_main->hide();  // whatever state it was in, closing the viewer shows it
 
     QVERIFY(!viewer->start());
     QCOMPARE(m_dialogs->fileAsks, 1);
+    QCOMPARE(opened.count(), 0);
     QCOMPARE(closed.count(), 1);
-    QVERIFY(m_main->isVisible());
     if (message) {
         QCOMPARE(m_dialogs->messageTitles, QStringList{"Chemarin"});
         QVERIFY(!m_dialogs->messageTexts.first().trimmed().isEmpty());
@@ -274,42 +275,58 @@ void TestResultsViewer::startFails() {
     QVERIFY(!viewer->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(viewer.isNull());
+    QCOMPARE(closed.count(), 1);  // not again when it is deleted
 }
 
-void TestResultsViewer::startShowsFileAndHidesMainWindow_data() {
+void TestResultsViewer::startShowsFile_data() {
     QTest::addColumn<bool>("childOfMainWindow");
     QTest::newRow("no parent") << false;
-    QTest::newRow("child of the main window it hides") << true;
+    QTest::newRow("child of the main window") << true;
 }
 
-void TestResultsViewer::startShowsFileAndHidesMainWindow() {
+void TestResultsViewer::startShowsFile() {
     QFETCH(bool, childOfMainWindow);
     const QString path = writeResults({header(), finalRecord()}, currentLineKey());
     m_dialogs->nextFile = path;
 
-    ResultsViewer viewer(m_main.get(), m_dialogs, childOfMainWindow ? m_main.get() : nullptr);
+    ResultsViewer viewer(m_dialogs, childOfMainWindow ? m_main.get() : nullptr);
     QCOMPARE(viewer.statusText(), QString("Відкритий файл результатів"));
     QCOMPARE(viewer.windowTitle(), QString("Відповіді"));
     QVERIFY(viewer.windowFlags() & Qt::FramelessWindowHint);
+    QSignalSpy opened(&viewer, &ResultsViewer::opened);
+    QSignalSpy closed(&viewer, &ResultsViewer::closed);
+    // Announced once the file is on screen, not before.
+    bool shownWhenAnnounced = false;
+    connect(&viewer, &ResultsViewer::opened, &viewer, [&] {
+        shownWhenAnnounced = viewer.isVisible() && !viewer.textBox()->toPlainText().isEmpty();
+    });
 
     QVERIFY(viewer.start());
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(shownWhenAnnounced);
+    QCOMPARE(closed.count(), 0);
+    // Hiding the main window is the program's business, not the viewer's.
+    QVERIFY(m_main->isVisible());
     QCOMPARE(viewer.statusText(), QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     QVERIFY(viewer.isVisible());
     QVERIFY(viewer.windowState() & Qt::WindowMaximized);
-    QVERIFY(!m_main->isVisible());
-    QCOMPARE(shownLines(viewer.richTextBox()), kHeaderLines + kFinalLines);
-    QVERIFY(viewer.richTextBox()->isReadOnly());
+    QCOMPARE(shownLines(viewer.textBox()), kHeaderLines + kFinalLines);
+    QVERIFY(viewer.textBox()->isReadOnly());
     // Readable: at least 10 pt and not below the desktop's own text size.
-    const QFont shown = viewer.richTextBox()->document()->defaultFont();
+    const QFont shown = viewer.textBox()->document()->defaultFont();
     QVERIFY2(shown.pointSizeF() >= 10 && shown.pointSizeF() >= QApplication::font().pointSizeF(),
              qPrintable(shown.toString()));
     QCOMPARE(viewer.printButton()->toolTip(), QString("Роздрукувати результати"));
     QVERIFY(!viewer.printButton()->icon().isNull());
     QCOMPARE(viewer.okButton()->text(), QString("OK"));
     QVERIFY(viewer.okButton()->isDefault());
+    // Design names stay as object names.
+    QCOMPARE(viewer.textBox()->objectName(), QString("RichTextBox1"));
+    QCOMPARE(viewer.printButton()->objectName(), QString("Command1"));
+    QCOMPARE(viewer.okButton()->objectName(), QString("CancelButton"));
 }
 
-void TestResultsViewer::closingShowsMainWindow_data() {
+void TestResultsViewer::closingAnnouncesItOnce_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("OK clicked") << "click";
     QTest::newRow("Enter in the text box") << "enter-text";
@@ -318,20 +335,21 @@ void TestResultsViewer::closingShowsMainWindow_data() {
     QTest::newRow("destroyed without closing") << "delete";
 }
 
-void TestResultsViewer::closingShowsMainWindow() {
+void TestResultsViewer::closingAnnouncesItOnce() {
     QFETCH(QString, how);
     m_dialogs->nextFile = writeResults({header()}, currentLineKey());
 
-    auto viewer = std::make_unique<ResultsViewer>(m_main.get(), m_dialogs);
+    auto viewer = std::make_unique<ResultsViewer>(m_dialogs);
+    QSignalSpy opened(viewer.get(), &ResultsViewer::opened);
     QSignalSpy closed(viewer.get(), &ResultsViewer::closed);
     QVERIFY(viewer->start());
-    QVERIFY(!m_main->isVisible());
+    QCOMPARE(closed.count(), 0);
 
     if (how == "click") {
         QTest::mouseClick(viewer->okButton(), Qt::LeftButton);
     } else if (how == "enter-text") {
-        viewer->richTextBox()->setFocus();
-        QTest::keyClick(viewer->richTextBox(), Qt::Key_Return);
+        viewer->textBox()->setFocus();
+        QTest::keyClick(viewer->textBox(), Qt::Key_Return);
     } else if (how == "enter-ok") {
         viewer->okButton()->setFocus();
         QTest::keyClick(viewer->okButton(), Qt::Key_Enter);
@@ -341,8 +359,10 @@ void TestResultsViewer::closingShowsMainWindow() {
         viewer.reset();
     }
     if (viewer) QVERIFY(!viewer->isVisible());
-    QVERIFY(m_main->isVisible());
-    if (viewer) QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    viewer.reset();  // deleting a closed viewer does not announce it again
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(opened.count(), 1);
 }
 
 void TestResultsViewer::layoutFollowsSize_data() {
@@ -356,14 +376,14 @@ void TestResultsViewer::layoutFollowsSize_data() {
 
 void TestResultsViewer::layoutFollowsSize() {
     QFETCH(QSize, size);
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     viewer.show();
     viewer.resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     QCOMPARE(viewer.size(), size);
 
     // Margins of 120 twips (8 px) left and top and on the right; 1125 twips below.
-    const QRect box = viewer.richTextBox()->geometry();
+    const QRect box = viewer.textBox()->geometry();
     QCOMPARE(box.topLeft(), QPoint(8, 8));
     QCOMPARE(box.width(), std::max(0, size.width() - 16));
     QCOMPARE(box.height(), std::max(0, size.height() - 75));
@@ -391,7 +411,7 @@ void TestResultsViewer::layoutFollowsSize() {
 }
 
 void TestResultsViewer::gradientAndBlendedButtons() {
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     viewer.show();
     viewer.resize(800, 600);
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -445,9 +465,9 @@ void TestResultsViewer::prints() {
     QFETCH(QStringList, absent);
 
     const QString path = writeResults({header(), finalRecord()}, currentLineKey());
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     QVERIFY(viewer.loadResultsFile(path));
-    QPlainTextEdit* box = viewer.richTextBox();
+    QPlainTextEdit* box = viewer.textBox();
     if (select) {
         // Positions in the plain text are positions in the document: every
         // line end, paragraph or line break, is one character in both.
@@ -498,7 +518,7 @@ void TestResultsViewer::enterAfterPrintDialogPressesOk() {
     m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
     m_dialogs->acceptPrint = accept;
     m_dialogs->printPdfPath = m_dir->filePath("printed.pdf");
-    auto viewer = std::make_unique<ResultsViewer>(m_main.get(), m_dialogs);
+    auto viewer = std::make_unique<ResultsViewer>(m_dialogs);
     QSignalSpy closed(viewer.get(), &ResultsViewer::closed);
     QVERIFY(viewer->start());
     QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
@@ -512,27 +532,26 @@ void TestResultsViewer::enterAfterPrintDialogPressesOk() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(m_dialogs->printAsks, 1);
     QCOMPARE(closed.size(), 1);
-    QVERIFY(m_main->isVisible());
 }
 
 void TestResultsViewer::coversItsScreen() {
     m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs, m_main.get());
     QVERIFY(viewer.start());
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     const QRect available = m_main->screen()->availableGeometry();
     QCOMPARE(viewer.frameGeometry(), available);
     // Every control inside the window, the buttons clear of the text box.
     for (QWidget* control :
-         {static_cast<QWidget*>(viewer.richTextBox()), static_cast<QWidget*>(viewer.printButton()),
+         {static_cast<QWidget*>(viewer.textBox()), static_cast<QWidget*>(viewer.printButton()),
           static_cast<QWidget*>(viewer.okButton())}) {
         QVERIFY2(viewer.rect().contains(control->geometry()), control->objectName().toLatin1());
     }
-    QVERIFY(viewer.okButton()->geometry().top() > viewer.richTextBox()->geometry().bottom());
+    QVERIFY(viewer.okButton()->geometry().top() > viewer.textBox()->geometry().bottom());
 }
 
 void TestResultsViewer::controlsSpeakToScreenReaders() {
-    ResultsViewer viewer(m_main.get(), m_dialogs);
+    ResultsViewer viewer(m_dialogs);
     const struct {
         QWidget* control;
         QString name;
@@ -540,7 +559,7 @@ void TestResultsViewer::controlsSpeakToScreenReaders() {
     } expected[] = {
         {viewer.printButton(), QStringLiteral("Роздрукувати результати"), QAccessible::Button},
         {viewer.okButton(), QStringLiteral("OK"), QAccessible::Button},
-        {viewer.richTextBox(), QStringLiteral("Відповіді"), QAccessible::EditableText},
+        {viewer.textBox(), QStringLiteral("Відповіді"), QAccessible::EditableText},
     };
     for (const auto& e : expected) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(e.control);
