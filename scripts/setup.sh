@@ -10,7 +10,7 @@ build="${CHEMARIN_BUILD_DIR:-$here/build}"
 # makes the program-only build in build-program/ (no tests, no benchmarks).
 program_packages=(
   build-essential cmake ninja-build ccache pkg-config dpkg-dev
-  qt6-base-dev qt6-base-dev-tools libsodium-dev libchm-dev fp-utils
+  qt6-base-dev qt6-base-dev-tools libsodium-dev libchm-dev fp-utils libxcb1-dev
 )
 # What the tests, the benchmarks and the headless run need besides.
 test_packages=(
@@ -18,7 +18,7 @@ test_packages=(
   xvfb xdotool x11vnc x11-utils imagemagick poppler-utils
   at-spi2-core python3-pyatspi dbus-x11 libxcb-cursor0 openbox
   desktop-file-utils appstream man-db file iproute2
-  libxcb1-dev picom weston qt6-wayland python3-xlib stress-ng
+  picom weston qt6-wayland python3-xlib stress-ng clang-format
 )
 program_only=0
 [ "${1:-}" = --program-only ] && program_only=1

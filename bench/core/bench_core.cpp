@@ -8,11 +8,11 @@
 #include "catalogue.h"
 #include "cp1251.h"
 #include "datafile.h"
+#include "desktopfakes.h"
 #include "keyboardlayouts.h"
 #include "selection.h"
 #include "settingsstore.h"
 #include "testengine.h"
-#include "desktopfakes.h"
 
 namespace {
 

@@ -11,15 +11,13 @@
 #include <time.h>
 #include <unistd.h>
 
-static double now_ms(void)
-{
+static double now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-static pid_t only_child(pid_t parent)
-{
+static pid_t only_child(pid_t parent) {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/task/%d/children", parent, parent);
     FILE* f = fopen(path, "r");
@@ -30,8 +28,7 @@ static pid_t only_child(pid_t parent)
     return child;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: %s <memory-file> <program> [args...]\n", argv[0]);
         return 2;

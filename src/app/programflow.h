@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "settingsstore.h"
-
 #include "usermode.h"
 
 class SignInDialog;

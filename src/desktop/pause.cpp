@@ -2,7 +2,6 @@
 
 #include <QThread>
 
-void SystemPause::pause(int milliseconds)
-{
+void SystemPause::pause(int milliseconds) {
     if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
 }

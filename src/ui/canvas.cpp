@@ -1,45 +1,40 @@
 #include "canvas.h"
 
+#include <qdrawutil.h>
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <qdrawutil.h>
 
-Canvas::Canvas(QWidget* parent) : QWidget(parent)
-{
+Canvas::Canvas(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     ensureImageSize();
 }
 
-void Canvas::setBackground(const QColor& colour)
-{
+void Canvas::setBackground(const QColor& colour) {
     m_background = colour;
     clear();
 }
 
-void Canvas::clear()
-{
+void Canvas::clear() {
     ensureImageSize();
     m_image.fill(m_background);
     update();
 }
 
-void Canvas::setImage(const QImage& image)
-{
+void Canvas::setImage(const QImage& image) {
     m_image = image;
     update();
 }
 
-QColor Canvas::pixelAt(int x, int y) const
-{
+QColor Canvas::pixelAt(int x, int y) const {
     const qreal dpr = m_image.devicePixelRatio();
     const QPoint p(qRound(x * dpr), qRound(y * dpr));
     if (!m_image.rect().contains(p)) return {};
     return m_image.pixelColor(p);
 }
 
-void Canvas::ensureImageSize()
-{
+void Canvas::ensureImageSize() {
     const qreal dpr = devicePixelRatioF();
     const QSize wanted = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
     if (m_image.size() == wanted && qFuzzyCompare(m_image.devicePixelRatio(), dpr)) return;
@@ -53,14 +48,12 @@ void Canvas::ensureImageSize()
     m_image = grown;
 }
 
-void Canvas::setSunkenEdge(bool sunken)
-{
+void Canvas::setSunkenEdge(bool sunken) {
     m_sunkenEdge = sunken;
     update();
 }
 
-void Canvas::paintEvent(QPaintEvent* event)
-{
+void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(event->rect(), m_background);
     if (!m_sunkenEdge) {
@@ -75,8 +68,7 @@ void Canvas::paintEvent(QPaintEvent* event)
     qDrawWinPanel(&p, rect(), palette(), true);
 }
 
-void Canvas::resizeEvent(QResizeEvent* event)
-{
+void Canvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ensureImageSize();
     emit resized();

@@ -3,8 +3,7 @@
 #include <QFontDatabase>
 
 namespace {
-QString availableFamily(const QString& family, int* weight)
-{
+QString availableFamily(const QString& family, int* weight) {
     if (QFontDatabase::hasFamily(family)) return family;
     if (family == QLatin1String("Times New Roman")) return QStringLiteral("Liberation Serif");
     if (family == QLatin1String("Arial Black")) {
@@ -17,8 +16,7 @@ QString availableFamily(const QString& family, int* weight)
 }
 }  // namespace
 
-QFont designFont(const QString& family, double pointSize, bool bold)
-{
+QFont designFont(const QString& family, double pointSize, bool bold) {
     int weight = bold ? QFont::Bold : QFont::Normal;
     QFont font(availableFamily(family, &weight));
     font.setPointSizeF(pointSize);

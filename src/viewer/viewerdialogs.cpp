@@ -2,10 +2,10 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-
-#include "messageboxes.h"
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "messageboxes.h"
 
 namespace {
 std::shared_ptr<ViewerDialogs>& installed() {

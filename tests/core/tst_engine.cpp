@@ -7,9 +7,9 @@
 
 #include "catalogue.h"
 #include "coretestsupport.h"
+#include "desktopfakes.h"
 #include "keyboardlayouts.h"
 #include "testengine.h"
-#include "desktopfakes.h"
 
 using namespace coretest;
 

@@ -54,8 +54,7 @@ public:
         QDir().mkpath(folder);
         m_fd = inotify_init1(IN_NONBLOCK);
         if (m_fd >= 0)
-            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                              IN_MOVED_TO | IN_CREATE);
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE);
     }
     ~FileRewrites() {
         if (m_fd >= 0) ::close(m_fd);

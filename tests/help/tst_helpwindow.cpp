@@ -8,10 +8,10 @@
 #include <QtTest>
 
 #include "chmhelpviewer.h"
+#include "desktopfakes.h"
 #include "helplauncher.h"
 #include "helpviewer.h"
 #include "helpwindow.h"
-#include "desktopfakes.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "displaywiden.h"
-
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "cp1251.h"
+#include "displaywiden.h"
 #include "results.h"
 
 namespace {

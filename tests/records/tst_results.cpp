@@ -1,5 +1,3 @@
-#include "results.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 
 #include "cp1251.h"
 #include "recordstestutil.h"
+#include "results.h"
 
 using namespace RecordsTest;
 

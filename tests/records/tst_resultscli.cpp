@@ -1,5 +1,3 @@
-#include "resultscli.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +7,7 @@
 
 #include "recordstestutil.h"
 #include "results.h"
+#include "resultscli.h"
 
 using namespace RecordsTest;
 

@@ -1,5 +1,3 @@
-#include "resultsjournal.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +6,7 @@
 
 #include "cp1251.h"
 #include "recordstestutil.h"
+#include "resultsjournal.h"
 
 using namespace RecordsTest;
 

@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "splashwindow.h"
+#include "desktopfakes.h"
 #include "opacity.h"
 #include "splashfade.h"
-#include "desktopfakes.h"
+#include "splashwindow.h"
 
 Q_DECLARE_METATYPE(SplashFade::Step)
 
@@ -92,7 +92,8 @@ void TestSplash::splashStepsToTheEndAndHandsOver() {
     QVERIFY(QApplication::overrideCursor());
 
     bool visibleWhenFinished = true;
-    connect(&splash, &SplashWindow::finished, this, [&] { visibleWhenFinished = splash.isVisible(); });
+    connect(&splash, &SplashWindow::finished, this,
+            [&] { visibleWhenFinished = splash.isVisible(); });
     splash.Timer2_Timer();
     QCOMPARE(finished.size(), 1);
     QVERIFY2(!visibleWhenFinished, "the splash hides before the main window is shown");
