@@ -211,6 +211,64 @@ def opacity_steps_seen(s, title, what):
     return times
 
 
+
+def press_by_action(s, name):
+    """Presses a button as a screen reader does, through its accessible action.
+    The call runs aside: a press that opens a modal box or ends the program
+    answers only once that is over."""
+    import threading
+    button = s.wait_for(lambda: s.find(name, roles=("push button",)), f"button '{name}'")
+    action = button.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    assert "press" in names, f"'{name}' offers no press action: {names}"
+    index = names.index("press")
+
+    def press():
+        try:
+            action.doAction(index)
+        except Exception:  # the program may end before it answers
+            pass
+
+    worker = threading.Thread(target=press, daemon=True)
+    worker.start()
+    return worker
+
+
+def pupil_screen_reader(s):
+    """A pupil's test where Next and exit are pressed through their accessible
+    actions, as a screen reader presses them, instead of by keys or clicks."""
+    s.write_settings(SMALL_SELECTION)
+    s.launch()
+    n = 4
+    sign_in(s, *PUPIL)
+    s.wait_window(MAIN)
+    task = s.wait_for(lambda: current_task(s), "the first task")
+    for i in range(n):
+        kind, shown = task
+        text = right_answer(s, kind, shown)
+        s.type(harness.us_keys_for(text) if kind in (1, 3) else text)
+        press_by_action(s, "Наступний елемент").join(30)
+        if i < n - 1:
+            previous = shown
+            task = s.wait_for(lambda: (t := current_task(s)) and t[1] != previous and t,
+                              f"task {i + 2}")
+    # The press after the last task ends the test with a modal message.
+    ending = press_by_action(s, "Наступний елемент")
+    s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
+               "the end-of-test message")
+    s.key("Return")
+    ending.join(30)
+    time.sleep(0.5)
+    press_by_action(s, "Вийти")
+    assert s.wait_exit() == 0
+    assert not os.path.exists(os.path.join(s.folder, "DATA~"))
+
+    _, rows = harness.results_csv(s.build_dir, os.path.join(s.folder, "Results.sum"))
+    assert len(rows) == 1, rows
+    assert tuple(rows[0][1:4]) == PUPIL, rows[0]
+    assert rows[0][5:8] == [str(n), str(n), "12"], rows[0]
+
+
 def pupil_composited(s):
     """A pupil's test on a desktop with a compositor, where the fades are drawn."""
     s.launch_hook = lambda: shows_program_icon(s, SIGN_IN)
@@ -341,7 +399,7 @@ startup_weston_headless.desktop = "weston-headless"
 
 SCENARIOS = {"pupil": pupil, "administrator": administrator, "cancel": cancel,
              "incomplete": incomplete, "pupil_composited": pupil_composited,
-             "pupil_loaded": pupil_loaded,
+             "pupil_loaded": pupil_loaded, "pupil_screen_reader": pupil_screen_reader,
              "pupil_weston": pupil_weston, "startup_weston_headless": startup_weston_headless}
 
 if __name__ == "__main__":
