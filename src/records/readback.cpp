@@ -161,31 +161,51 @@ QByteArray archiveBytes(const QByteArray& fileContent, int key) {
     return out;
 }
 
-ReadResult readResultsText(const QString& path, int key) {
+namespace {
+
+// The whole content of a results file, or the description of why not: a
+// missing, unreadable or empty file.
+QString readContent(const QString& path, QByteArray& content) {
     QFile file(path);
-    if (!file.exists()) {
-        return {false,
-                {},
-                QStringLiteral("Файл результатів не знайдено: ") + QDir::toNativeSeparators(path)};
+    if (!file.exists())
+        return QStringLiteral("Файл результатів не знайдено: ") + QDir::toNativeSeparators(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
+                        file.errorString());
+    content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
+                        file.errorString());
+    if (content.isEmpty())
+        return QStringLiteral("Файл результатів порожній: ") + QDir::toNativeSeparators(path);
+    return {};
+}
+
+}  // namespace
+
+ReadRecordsResult readResultsRecords(const QString& path, int key) {
+    QByteArray content;
+    if (const QString error = readContent(path, content); !error.isEmpty())
+        return {false, {}, error};
+    ReadRecordsResult result{true, {}, {}};
+    const QByteArray raw = content;
+    for (const RecordRange& r : recordRanges(content, key)) {
+        const QByteArray bytes = raw.mid(r.begin, r.end - r.begin);
+        if (r.key < 0) {
+            result.records.push_back(
+                {-1, unreadableMark() + Cp1251::decode(bytes) + QLatin1Char(kCr)});
+            continue;
+        }
+        const QByteArray plain = mapBytes(bytes, unscrambleTable(r.key));
+        result.records.push_back({r.key, Cp1251::decode(plain) + QLatin1Char(kCr)});
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
-                         file.errorString())};
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
-                         file.errorString())};
-    }
-    if (content.isEmpty()) {
-        return {false,
-                {},
-                QStringLiteral("Файл результатів порожній: ") + QDir::toNativeSeparators(path)};
-    }
+    return result;
+}
+
+ReadResult readResultsText(const QString& path, int key) {
+    QByteArray content;
+    if (const QString error = readContent(path, content); !error.isEmpty())
+        return {false, {}, error};
     // Unscrambling and decoding through one table per writer's key, in one
     // pass: the viewer waits for files of several megabytes.
     const std::vector<RecordRange> ranges = recordRanges(content, key);

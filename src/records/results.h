@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <vector>
 
 inline constexpr const char* kResultsFileName = "Results.sum";
 inline constexpr qint64 kResultsSizeLimit = 3072000;
@@ -76,6 +77,21 @@ struct ReadResult {
 };
 ReadResult readResultsText(const QString& path, int key);
 ReadResult readResultsText(const QString& path);
+
+// The records of a results file one by one, each unscrambled with its
+// writer's key (the reader's own key tried first), with that key: -1 for a
+// record no key explains, which is kept as it is after the unreadable mark.
+// Each text's logical lines end with CR.
+struct ReadRecord {
+    int writerKey = -1;
+    QString text;
+};
+struct ReadRecordsResult {
+    bool ok = false;
+    std::vector<ReadRecord> records;
+    QString error;
+};
+ReadRecordsResult readResultsRecords(const QString& path, int key);
 
 // The same read-back on bytes already in memory: the cp1251 display text of a
 // results file's content (empty for empty content).

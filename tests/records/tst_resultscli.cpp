@@ -456,3 +456,56 @@ TEST(CliSeveralAccounts, CsvHasOneRowPerTestWhoeverWroteIt) {
                            .toUtf8());
     }
 }
+
+// Two pupils on separate accounts sign in at once and finish in the other
+// order: each final record belongs to its own writer's test, not to the header
+// just before it. One account's records still pair in file order.
+struct InterleavedCase {
+    const char* name;
+    const char* secondAccount;
+    QString expectedRows;  // %1 file, %2 stamp
+};
+
+class CliInterleavedTest : public testing::TestWithParam<InterleavedCase> {};
+
+TEST_P(CliInterleavedTest, FinalRecordsPairWithTheirWritersTest) {
+    const InterleavedCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Results.sum"));
+    const int first = lineKey(QStringLiteral("pupil-a"));
+    const int second = lineKey(QString::fromLatin1(c.secondAccount));
+    const auto header = [&](const char* surname, int key) {
+        return appendRecord(file,
+                            buildHeaderRecord(QStringLiteral("9-А"), QString::fromUtf8(surname),
+                                              QStringLiteral("Іра"), fixedTime()),
+                            key)
+            .ok;
+    };
+    const auto final = [&](int correct, int grade, int key) {
+        return appendRecord(file, buildFinalRecord(10, correct, grade, fixedTime()), key).ok;
+    };
+    ASSERT_TRUE(header("Бойко", first));
+    ASSERT_TRUE(header("Ткач", second));
+    ASSERT_TRUE(final(10, 12, second));
+    ASSERT_TRUE(final(3, 4, first));
+
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(ResultsCli::run({QStringLiteral("--csv"), QStringLiteral("--key-from"),
+                               QStringLiteral("teacher"), file},
+                              out, err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out, (kCsvHeader + c.expectedRows.arg(file, kStamp)).toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, CliInterleavedTest,
+    testing::Values(InterleavedCase{"separateAccounts", "pupil-b",
+                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,10,3,4,%2\r\n"
+                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2\r\n")},
+                    InterleavedCase{"oneSharedAccount", "pupil-a",
+                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,,,,\r\n"
+                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2\r\n"
+                                                   "%1,,,,,10,3,4,%2\r\n")}),
+    [](const auto& info) { return std::string(info.param.name); });

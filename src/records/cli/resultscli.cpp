@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <cerrno>
 #include <cstring>
 
@@ -166,6 +167,35 @@ QList<TestRow> testsFromText(const QString& file, const QString& displayText) {
     return rows;
 }
 
+QList<TestRow> testsFromRecords(const QString& file, const std::vector<ReadRecord>& records) {
+    QList<TestRow> rows;
+    QHash<int, qsizetype> open;  // writer's key -> its test still waiting for the final record
+    for (const ReadRecord& record : records) {
+        for (const TestRow& test : testsFromText(file, record.text)) {
+            const bool headerOnly = hasHeader(test) && !hasFinal(test);
+            const bool finalOnly = !hasHeader(test) && hasFinal(test);
+            if (finalOnly) {
+                if (const auto it = open.constFind(record.writerKey); it != open.cend()) {
+                    TestRow& row = rows[*it];
+                    row.taskTotal = test.taskTotal;
+                    row.correct = test.correct;
+                    row.grade = test.grade;
+                    row.end = test.end;
+                    open.erase(it);
+                    continue;
+                }
+            }
+            if (headerOnly) {
+                open.insert(record.writerKey, rows.size());
+            } else {
+                open.remove(record.writerKey);
+            }
+            rows << test;
+        }
+    }
+    return rows;
+}
+
 bool startsLikeFormula(const QString& value) {
     if (value.isEmpty()) return false;
     const QChar first = value.front();
@@ -268,6 +298,17 @@ int run(const QStringList& args, QByteArray& out, QByteArray& err) {
     QList<TestRow> rows;
     int code = 0;
     for (const QString& path : o.files) {
+        if (o.csv && !o.plain) {
+            const ReadRecordsResult read = readResultsRecords(path, key);
+            if (!read.ok) {
+                err += (QStringLiteral("chemarin-results: ") + read.error + QLatin1Char('\n'))
+                           .toUtf8();
+                code = 1;
+                continue;
+            }
+            rows << testsFromRecords(path, read.records);
+            continue;
+        }
         const ReadResult read = o.plain ? readArchiveText(path) : readResultsText(path, key);
         if (!read.ok) {
             err += (QStringLiteral("chemarin-results: ") + read.error + QLatin1Char('\n')).toUtf8();

@@ -37,6 +37,10 @@ ReadResult readArchiveText(const QString& path);
 // with one space; it is split at its first space, because a first name with a
 // space ("Анна Марія") is likelier than a surname with one.
 QList<TestRow> testsFromText(const QString& file, const QString& displayText);
+// The tests in a results file's records. Pupils signing in at the same time
+// under different accounts interleave their records, so a final record
+// completes the last open test of its own writer, not simply the one before it.
+QList<TestRow> testsFromRecords(const QString& file, const std::vector<ReadRecord>& records);
 
 // True for a text a spreadsheet would take as a formula (=, +, -, @, TAB, CR first).
 bool startsLikeFormula(const QString& value);
