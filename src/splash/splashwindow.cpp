@@ -15,7 +15,7 @@
 #include "units.h"
 
 namespace {
-constexpr int kTimer2IntervalMs = 5;
+constexpr int kFadeIntervalMs = 5;
 constexpr int kSplashBlueBase = 140;
 }  // namespace
 
@@ -32,16 +32,16 @@ SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent)
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_cursorOverridden = true;
-    ppp(m_fade.level());
+    applyOpacityAndShape(m_fade.level());
 
-    m_timer2.setInterval(kTimer2IntervalMs);
-    connect(&m_timer2, &QTimer::timeout, this, &SplashWindow::Timer2_Timer);
-    m_timer2.start();
+    m_fadeTimer.setInterval(kFadeIntervalMs);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &SplashWindow::fadeStep);
+    m_fadeTimer.start();
 }
 
 SplashWindow::~SplashWindow() { restoreCursor(); }
 
-void SplashWindow::ppp(int k) {
+void SplashWindow::applyOpacityAndShape(int k) {
     m_opacity.setOpacity(this, k);
 
     const QFontMetrics fm(font());
@@ -78,17 +78,17 @@ bool SplashWindow::waitingForTheScreen() {
     return m_sinceShown.elapsed() < kLongestWaitMs;
 }
 
-void SplashWindow::Timer2_Timer() {
+void SplashWindow::fadeStep() {
     if (waitingForTheScreen()) return;
     switch (m_fade.tick()) {
         case SplashFade::Step::Paint:
             update();
-            ppp(m_fade.level());
+            applyOpacityAndShape(m_fade.level());
             break;
         case SplashFade::Step::Turn:
             break;
         case SplashFade::Step::Finish:
-            m_timer2.stop();
+            m_fadeTimer.stop();
             hide();
             emit finished();
             close();
@@ -110,7 +110,7 @@ void SplashWindow::paintEvent(QPaintEvent*) {
 }
 
 void SplashWindow::closeEvent(QCloseEvent* event) {
-    m_timer2.stop();
+    m_fadeTimer.stop();
     restoreCursor();
     event->accept();
 }

@@ -152,9 +152,8 @@ struct Run {
     void finishSplash() {
         QPointer<SplashWindow> splash = flow->splash();
         QVERIFY(splash);
-        splash->timer2().stop();
-        for (int tick = 0; tick < 156 && splash && splash->isVisible(); ++tick)
-            splash->Timer2_Timer();
+        splash->fadeTimer().stop();
+        for (int tick = 0; tick < 156 && splash && splash->isVisible(); ++tick) splash->fadeStep();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -76,7 +76,7 @@ void TestSplash::fadeWholeRunPaintsEveryLevelOnceEachWay() {
 void TestSplash::splashStepsToTheEndAndHandsOver() {
     RecordingOpacity opacity;
     SplashWindow splash(opacity);
-    splash.timer2().stop();
+    splash.fadeTimer().stop();
     QSignalSpy finished(&splash, &SplashWindow::finished);
     splash.show();
 
@@ -85,7 +85,7 @@ void TestSplash::splashStepsToTheEndAndHandsOver() {
     QCOMPARE(opacity.levels, QList<int>{0});  // loaded invisible
 
     for (int i = 1; i < 156; ++i) {
-        splash.Timer2_Timer();
+        splash.fadeStep();
         QVERIFY2(finished.isEmpty(), qPrintable(QStringLiteral("finished on tick %1").arg(i)));
         QVERIFY(splash.isVisible());
     }
@@ -94,11 +94,11 @@ void TestSplash::splashStepsToTheEndAndHandsOver() {
     bool visibleWhenFinished = true;
     connect(&splash, &SplashWindow::finished, this,
             [&] { visibleWhenFinished = splash.isVisible(); });
-    splash.Timer2_Timer();
+    splash.fadeStep();
     QCOMPARE(finished.size(), 1);
     QVERIFY2(!visibleWhenFinished, "the splash hides before the main window is shown");
     QVERIFY(!splash.isVisible());
-    QVERIFY(!splash.timer2().isActive());
+    QVERIFY(!splash.fadeTimer().isActive());
     QVERIFY2(!QApplication::overrideCursor(), "the pointer is the arrow again after the splash");
 
     // 1 level at load + 85 up + 69 down; never above 255, never below 51 once painting.
@@ -113,9 +113,9 @@ void TestSplash::splashStepsToTheEndAndHandsOver() {
 void TestSplash::splashIsShapedToItsTextAndCentred() {
     RecordingOpacity opacity;
     SplashWindow splash(opacity);
-    splash.timer2().stop();
+    splash.fadeTimer().stop();
     splash.show();
-    splash.Timer2_Timer();
+    splash.fadeStep();
 
     const QFontMetrics fm(splash.font());
     QCOMPARE(splash.splashText(), QStringLiteral("Завантаження ..."));
@@ -148,7 +148,7 @@ void TestSplash::splashIsShapedToItsTextAndCentred() {
 void TestSplash::gradientRunsFromBlueToGreen() {
     RecordingOpacity opacity;
     SplashWindow splash(opacity);
-    splash.timer2().stop();
+    splash.fadeTimer().stop();
     splash.show();
     const QImage& image = splash.gradientImage();
     QCOMPARE(image.size(), splash.size());
@@ -167,7 +167,7 @@ void TestSplash::closingEarlyRestoresTheCursor() {
         QVERIFY(QApplication::overrideCursor());
         splash.close();
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!splash.timer2().isActive());
+        QVERIFY(!splash.fadeTimer().isActive());
     }
     {
         SplashWindow splash(opacity);
