@@ -188,15 +188,16 @@ ReadRecordsResult readResultsRecords(const QString& path, int key) {
     if (const QString error = readContent(path, content); !error.isEmpty())
         return {false, {}, error};
     ReadRecordsResult result{true, {}, {}};
-    const QByteArray raw = content;
+    const auto build = [](int k) { return unscrambleTable(k); };
+    ShownTables<char, decltype(build)> tables(build);
     for (const RecordRange& r : recordRanges(content, key)) {
-        const QByteArray bytes = raw.mid(r.begin, r.end - r.begin);
+        const QByteArray bytes = content.mid(r.begin, r.end - r.begin);
         if (r.key < 0) {
             result.records.push_back(
                 {-1, unreadableMark() + Cp1251::decode(bytes) + QLatin1Char(kCr)});
             continue;
         }
-        const QByteArray plain = mapBytes(bytes, unscrambleTable(r.key));
+        const QByteArray plain = mapBytes(bytes, tables(r.key));
         result.records.push_back({r.key, Cp1251::decode(plain) + QLatin1Char(kCr)});
     }
     return result;

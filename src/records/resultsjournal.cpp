@@ -22,27 +22,14 @@ RotationResult ResultsJournal::rotateIfDue(const std::function<void(const QStrin
     return rotateResultsFile(m_path, m_key, notify, m_clock);
 }
 
-namespace {
-
-RecordsResult described(RecordsResult result, const QString& path) {
-    if (!result.ok && result.error.isEmpty())
-        result.error = QStringLiteral("Файл \"%1\" недоступний для запису.").arg(path);
-    return result;
-}
-
-}  // namespace
-
 RecordsResult ResultsJournal::appendHeader(const QString& schoolClass, const QString& surname,
                                            const QString& firstName) {
-    return described(
-        appendRecord(m_path, buildHeaderRecord(schoolClass, surname, firstName, m_clock()), m_key),
-        m_path);
+    return appendRecord(m_path, buildHeaderRecord(schoolClass, surname, firstName, m_clock()),
+                        m_key);
 }
 
 RecordsResult ResultsJournal::appendFinal(int taskTotal, int correct, int grade) {
-    return described(
-        appendRecord(m_path, buildFinalRecord(taskTotal, correct, grade, m_clock()), m_key),
-        m_path);
+    return appendRecord(m_path, buildFinalRecord(taskTotal, correct, grade, m_clock()), m_key);
 }
 
 ReadResult ResultsJournal::read() const { return readResultsText(m_path, m_key); }
