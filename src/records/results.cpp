@@ -24,19 +24,11 @@ using namespace RecordScan;
 
 namespace {
 
-bool syncToDisk(QFile& file) {
-    if (!file.flush()) return false;
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    return true;
-#endif
-}
-
 // Makes a rename or delete in the folder survive a power cut.
 void syncFolder(const QString& folder) {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -45,114 +37,105 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
-// Permission bits for a results or archive file created in `folder`: what the
-// process would give any new file, made group-readable and -writable when the
-// folder is group-writable (a class of accounts sharing it), and never
-// narrower than `replacedMode`, the bits of the file it takes over from.
-void applySharedMode(int fd, const QString& folder, unsigned replacedMode) {
-#ifdef Q_OS_UNIX
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = 0666 & ~mask;
-    struct stat folderStat {};
-    if (::stat(QFile::encodeName(folder).constData(), &folderStat) == 0 &&
-        (folderStat.st_mode & S_IWGRP))
-        mode |= S_IRGRP | S_IWGRP;
-    mode |= replacedMode & 0666;
-    // Only the owner may change the bits; a failure leaves what the umask gave.
-    (void)::fchmod(fd, mode);
-#else
-    Q_UNUSED(fd);
-    Q_UNUSED(folder);
-    Q_UNUSED(replacedMode);
-#endif
-}
+const QString kTempArchivePattern = QStringLiteral("Results-archive.*.tmp");
 
-QString lockPathFor(const QString& path) {
-    const QFileInfo info(path);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
-}
-
-// Every copy of the program, on this machine or another one sharing the
-// folder, appends and archives only while it holds this lock: a POSIX record
-// lock on a hidden file beside the results file, which NFS and SMB mounts
-// carry between machines. The lock goes with its holder's process, so a crash
-// leaves nothing stale, and nothing holds it across a message box, so waiting
-// is bounded by one append or one rotation. The file itself stays: deleting a
-// lock file would let two copies lock two different files.
-class ResultsLock {
-public:
-    explicit ResultsLock(const QString& path) {
-#ifdef Q_OS_UNIX
-        const QByteArray name = QFile::encodeName(lockPathFor(path));
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
-            applySharedMode(m_fd, QFileInfo(path).absolutePath(), 0);
-        } else if (errno == EEXIST) {
-            m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        }
-        if (m_fd < 0) {
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
-            return;
-        }
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        int rc;
-        do rc = ::fcntl(m_fd, F_SETLKW, &whole);
-        while (rc != 0 && errno == EINTR);
-        m_locked = rc == 0;
-        if (!m_locked) m_reason = QString::fromLocal8Bit(std::strerror(errno));
-#else
-        // Without POSIX record locks one copy at a time is all there is.
-        Q_UNUSED(path);
-        m_locked = true;
-#endif
-    }
-    ~ResultsLock() { release(); }
-    void release() {
-#ifdef Q_OS_UNIX
-        // Closing the only descriptor of the file releases the lock.
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-        m_locked = false;
-#endif
-    }
-    ResultsLock(const ResultsLock&) = delete;
-    ResultsLock& operator=(const ResultsLock&) = delete;
-
-    bool locked() const { return m_locked; }
-    QString failure(const QString& path) const {
-        return describe(QStringLiteral("Не вдалося заблокувати файл результатів"), path, m_reason);
-    }
-
-private:
-    int m_fd = -1;
-    bool m_locked = false;
-    QString m_reason;
-};
-
-unsigned fileMode(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return st.st_mode & 07777;
-#else
-    Q_UNUSED(path);
-#endif
-    return 0;
-}
-
-const QString kTempArchivePattern = QStringLiteral("Results-archive.XXXXXX.tmp");
-
-// A rotation that died half-way leaves its temporary archive behind; the
-// records it held are still in the results file, so it can go. Only called
-// under the lock, when no other rotation can be writing one.
+// A rotation of an older program that died half-way left its temporary
+// archive behind; the records it held are still in the results file, so it
+// can go. Only called under the lock.
 void removeLeftoverArchives(const QString& folder) {
     const QDir dir(folder);
-    const QStringList leftovers = dir.entryList({QStringLiteral("Results-archive.*.tmp")},
-                                                QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList leftovers =
+        dir.entryList({kTempArchivePattern}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : leftovers) QFile::remove(dir.filePath(name));
 }
+
+#ifdef Q_OS_UNIX
+
+// A file descriptor closed with its scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Opens an existing results file by its own name only: a symbolic link is
+// refused (ELOOP), a FIFO or device cannot block the open and is refused
+// after it (ENXIO). -1 with errno set on failure.
+int openRegular(const QString& path, int flags, bool create, bool* created = nullptr) {
+    const QByteArray name = QFile::encodeName(path);
+    const int common = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    if (created) *created = false;
+    if (create) {
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | common, 0600);
+        if (fd >= 0 && created) *created = true;
+        if (fd < 0 && errno != EEXIST) return -1;
+    }
+    if (fd < 0) fd = ::open(name.constData(), flags | common);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    // Regular files never block; the flag only guarded the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+qint64 sizeOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+bool writeAllTo(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool readAllFrom(int fd, QByteArray& out) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, n);
+    }
+}
+
+// The first archive name from `basePath` that nothing holds, not even a
+// dangling link; empty when all are taken.
+QString freeArchiveName(const QString& basePath, int attempt) {
+    return attempt == 1 ? basePath : basePath.chopped(4) + QStringLiteral(" (%1).sum").arg(attempt);
+}
+constexpr int kArchiveNames = 999;
+
+bool nameIsFree(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+#endif
 
 }  // namespace
 
@@ -224,78 +207,148 @@ QString buildFinalRecord(int taskTotal, int correct, int grade, const QDateTime&
            QStringLiteral("Тестування закінчено: ") + dateTimeText(when) + cr;
 }
 
-RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key) {
+#ifdef Q_OS_UNIX
+
+RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key,
+                           const LockWait& wait) {
     QByteArray line = scrambleLine(encoded(plainRecord), key);
     line.append(kCr).append(kLf);
 
-    // Where no lock can be had (a folder that pupils may not write, with a
-    // writable results file in it, or no folder at all) no copy can rotate
-    // either, so appends of whole lines in one write are all that meet; the
-    // open below reports what is really wrong.
-    ResultsLock lock(path);
+    ResultsLock lock(path, wait);
+    // Where no lock file can be had (a folder that pupils may not write, with
+    // a writable results file in it) no copy can rotate either, so appends of
+    // whole lines in one write are all that meet; a lock held too long,
+    // though, is reported rather than ignored.
+    if (lock.busy()) return {false, lock.failure()};
+
+    const QString folder = QFileInfo(path).absolutePath();
+    bool created = false;
+    int fd = openRegular(path, O_RDWR | O_APPEND, true, &created);
+    bool readable = true;
+    if (fd < 0 && errno == EACCES) {
+        fd = openRegular(path, O_WRONLY | O_APPEND, false);
+        readable = false;
+    }
+    if (fd < 0) {
+        return {false, describe(QStringLiteral("Не вдалося відкрити файл результатів для запису"),
+                                path, systemErrorText(errno))};
+    }
+    const Fd file(fd);
+    if (created) (void)::fchmod(fd, sharedFileMode(folder));
 
     // A record torn by a crash or a full disk ends without CR LF; the new one
     // must not be glued to it.
+    const qint64 sizeBefore = sizeOf(fd);
+    if (readable && sizeBefore > 0) {
+        char tail[2] = {};
+        const qint64 from = std::max<qint64>(0, sizeBefore - 2);
+        const ssize_t n = ::pread(fd, tail, size_t(sizeBefore - from), off_t(from));
+        if (n != sizeBefore - from ||
+            QByteArray(tail, int(n)) != QByteArrayLiteral("\r\n").right(n))
+            line.prepend(QByteArrayLiteral("\r\n"));
+    }
+    if (!writeAllTo(fd, line.constData(), line.size())) {
+        const int error = errno;
+        // A torn record would glue itself to the next one; take it back.
+        if (sizeOf(fd) > sizeBefore) (void)::ftruncate(fd, off_t(sizeBefore));
+        return {false, describe(QStringLiteral("Не вдалося записати результат у файл"), path,
+                                systemErrorText(error))};
+    }
+    // The line is whole in the file; waiting for the disk needs no turn, and
+    // copies that wait for the disk together wait once.
+    lock.release();
+    if (::fsync(fd) != 0) {
+        return {false, describe(QStringLiteral("Не вдалося зберегти файл результатів на диск"),
+                                path, systemErrorText(errno))};
+    }
+    if (created) syncFolder(folder);
+    return {};
+}
+
+#else
+
+RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key,
+                           const LockWait& wait) {
+    QByteArray line = scrambleLine(encoded(plainRecord), key);
+    line.append(kCr).append(kLf);
+    const ResultsLock lock(path, wait);
     const QFileInfo info(path);
-    const bool existed = info.exists();
-    if (existed && info.size() > 0) {
+    if (info.exists() && info.size() > 0) {
         QFile tail(path);
         if (tail.open(QIODevice::ReadOnly) && tail.seek(std::max<qint64>(0, tail.size() - 2)) &&
             tail.read(2) != QByteArrayLiteral("\r\n"))
             line.prepend(QByteArrayLiteral("\r\n"));
     }
-
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         return {false, describe(QStringLiteral("Не вдалося відкрити файл результатів для запису"),
                                 path, file.errorString())};
     }
-    if (!existed) applySharedMode(file.handle(), info.absolutePath(), 0);
     const qint64 sizeBefore = file.size();
     const qint64 written = file.write(line);
     if (written != line.size()) {
         const QString reason = file.errorString();
-        // A torn record would glue itself to the next one; take it back.
         if (written > 0) file.resize(sizeBefore);
         return {false,
                 describe(QStringLiteral("Не вдалося записати результат у файл"), path, reason)};
     }
-    // The line is whole in the file; waiting for the disk needs no turn, and
-    // copies that wait for the disk together wait once.
-    lock.release();
-    if (!syncToDisk(file)) {
+    if (!file.flush()) {
         return {false, describe(QStringLiteral("Не вдалося зберегти файл результатів на диск"),
                                 path, file.errorString())};
     }
     return {};
 }
 
+#endif
+
+RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key) {
+    return appendRecord(path, plainRecord, key, LockWait{});
+}
+
 RecordsResult appendRecord(const QString& path, const QString& plainRecord) {
     return appendRecord(path, plainRecord, currentLineKey());
 }
 
+#ifdef Q_OS_UNIX
+
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
-                                 const std::function<QDateTime()>& clock, qint64 sizeLimit) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() <= sizeLimit) return {};
-    const QString folder = info.absolutePath();
+                                 const std::function<QDateTime()>& clock,
+                                 const RecordsOptions& options) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto failed = [](const QString& what, const QString& where, int error) {
+        return RotationResult{false, {}, describe(what, where, systemErrorText(error))};
+    };
+    {
+        const Fd look(openRegular(path, O_RDONLY, false));
+        if (!look.valid()) {
+            if (errno == ENOENT) return {};
+            return failed(QStringLiteral("Не вдалося відкрити файл результатів"), path, errno);
+        }
+        if (sizeOf(look.get()) <= options.sizeLimit) return {};
+    }
 
-    // Promise no renaming that cannot happen: say instead why it cannot.
-    if (!info.isReadable()) {
+    // Promise no renaming that cannot happen: say instead, once, why it cannot.
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (!options.truncateInPlace && ::access(folderName.constData(), W_OK | X_OK) != 0) {
+        return failed(QStringLiteral("Не вдалося архівувати файл результатів: немає дозволу на "
+                                     "запис у папку"),
+                      folder, errno);
+    }
+    if (options.truncateInPlace && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return failed(QStringLiteral("Не вдалося архівувати файл результатів"), path, errno);
+    if (const QString why = ResultsLock::whyNotLockable(path); !why.isEmpty())
+        return {false, {}, QStringLiteral("Не вдалося архівувати файл результатів. ") + why};
+    const QString namedNow = archivePath(folder, clock ? clock() : QDateTime::currentDateTime());
+    bool anyFree = false;
+    for (int attempt = 1; attempt <= kArchiveNames && !anyFree; ++attempt)
+        anyFree = nameIsFree(freeArchiveName(namedNow, attempt));
+    if (!anyFree) {
         return {false,
                 {},
-                describe(QStringLiteral(
-                             "Не вдалося архівувати файл результатів: немає дозволу на читання"),
-                         path, {})};
-    }
-    if (!QFileInfo(folder).isWritable()) {
-        return {
-            false,
-            {},
-            describe(QStringLiteral(
-                         "Не вдалося архівувати файл результатів: немає дозволу на запис у папку"),
-                     folder, {})};
+                describe(QStringLiteral("Не вдалося архівувати файл результатів: усі імена "
+                                        "архіву на цю секунду вже зайняті"),
+                         namedNow, {})};
     }
 
     // Nothing is open or locked while the pupil reads the message: another
@@ -306,13 +359,106 @@ RotationResult rotateResultsFile(const QString& path, int key,
     }
     const QDateTime when = clock ? clock() : QDateTime::currentDateTime();
 
-    const ResultsLock lock(path);
-    if (!lock.locked()) return {false, {}, lock.failure(path)};
+    ResultsLock lock(path, options.wait);
+    if (!lock.locked()) return {false, {}, lock.failure()};
     removeLeftoverArchives(folder);
 
+    const Fd results(openRegular(path, options.truncateInPlace ? O_RDWR : O_RDONLY, false));
+    if (!results.valid()) {
+        // Another copy archived it while the message was shown.
+        if (errno == ENOENT) return {};
+        return failed(QStringLiteral("Не вдалося відкрити файл результатів"), path, errno);
+    }
+    QByteArray content;
+    if (!readAllFrom(results.get(), content))
+        return failed(QStringLiteral("Не вдалося прочитати файл результатів"), path, errno);
+    // Archived by another copy meanwhile, and already growing again.
+    if (content.size() <= options.sizeLimit) return {};
+
+    const QByteArray archive = archiveBytes(content, key);
+
+    // The stamp has one-second resolution and the clock can repeat itself
+    // (clock set back, end of summer time), so an existing archive is never
+    // replaced: the new one takes the next free numbered name instead. O_EXCL
+    // also refuses a name that is a link, dangling or not.
+    const QString basePath = archivePath(folder, when);
+    QString target;
+    int archiveFd = -1;
+    for (int attempt = 1; attempt <= kArchiveNames && archiveFd < 0; ++attempt) {
+        target = freeArchiveName(basePath, attempt);
+        archiveFd = ::open(QFile::encodeName(target).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (archiveFd < 0 && errno != EEXIST)
+            return failed(QStringLiteral("Не вдалося створити файл архіву"), target, errno);
+    }
+    if (archiveFd < 0) {
+        return {false,
+                {},
+                describe(QStringLiteral("Не вдалося архівувати файл результатів: усі імена "
+                                        "архіву на цю секунду вже зайняті"),
+                         basePath, {})};
+    }
+    {
+        const Fd out(archiveFd);
+        (void)::fchmod(archiveFd, sharedFileMode(folder));
+        if (!writeAllTo(archiveFd, archive.constData(), archive.size()) ||
+            ::fsync(archiveFd) != 0) {
+            const int error = errno;
+            ::unlink(QFile::encodeName(target).constData());
+            return failed(QStringLiteral("Не вдалося записати файл архіву"), target, error);
+        }
+    }
+    syncFolder(folder);
+
+    if (options.truncateInPlace) {
+        if (::ftruncate(results.get(), 0) != 0 || ::fsync(results.get()) != 0) {
+            // Both files now hold the results; the next sign-in archives
+            // again, which duplicates but loses nothing.
+            return {false, target,
+                    describe(QStringLiteral("Не вдалося очистити файл результатів"), path,
+                             systemErrorText(errno))};
+        }
+        return {true, target, {}};
+    }
+
+    // The name must still be the file that was archived, whole: a copy that
+    // ignores the lock would lose its record here, so the file stays instead.
+    struct stat opened {
+    }, named{};
+    if (::fstat(results.get(), &opened) != 0 ||
+        ::lstat(QFile::encodeName(path).constData(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev ||
+        qint64(named.st_size) != content.size()) {
+        return {
+            false, target,
+            describe(QStringLiteral("Файл результатів змінився під час архівування"), path, {})};
+    }
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        return {false, target,
+                describe(QStringLiteral("Не вдалося видалити файл результатів"), path,
+                         systemErrorText(errno))};
+    }
+    syncFolder(folder);
+    return {true, target, {}};
+}
+
+#else
+
+RotationResult rotateResultsFile(const QString& path, int key,
+                                 const std::function<void(const QString&)>& notify,
+                                 const std::function<QDateTime()>& clock,
+                                 const RecordsOptions& options) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() <= options.sizeLimit) return {};
+    const QString folder = info.absolutePath();
+    if (notify) {
+        notify(QStringLiteral("Досягнуто ліміт розміру файла результатів.") + QChar(kLf) +
+               QStringLiteral("Даний файл буде переіменовано!"));
+    }
+    const QDateTime when = clock ? clock() : QDateTime::currentDateTime();
+    const ResultsLock lock(path, options.wait);
     QFile results(path);
     if (!results.open(QIODevice::ReadOnly)) {
-        // Another copy archived it while the message was shown.
         if (!results.exists()) return {};
         return {false,
                 {},
@@ -320,74 +466,46 @@ RotationResult rotateResultsFile(const QString& path, int key,
                          results.errorString())};
     }
     const QByteArray content = results.readAll();
-    const bool readFailed = results.error() != QFileDevice::NoError;
     results.close();
-    if (readFailed) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося прочитати файл результатів"), path,
-                         results.errorString())};
-    }
-    // Archived by another copy meanwhile, and already growing again.
-    if (content.size() <= sizeLimit) return {};
-
+    if (content.size() <= options.sizeLimit) return {};
     const QByteArray archive = archiveBytes(content, key);
-
-    // The archive is complete and on disk under a temporary name before it
-    // gets its real one; the results file goes only after that.
-    QTemporaryFile temp(QDir(folder).filePath(kTempArchivePattern));
-    if (!temp.open()) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося створити файл архіву в папці"), folder,
-                         temp.errorString())};
-    }
-    // Not the temporary file's 0600: the teacher's account must read it.
-    applySharedMode(temp.handle(), folder, fileMode(path));
-    if (temp.write(archive) != archive.size() || !syncToDisk(temp)) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося записати файл архіву"), temp.fileName(),
-                         temp.errorString())};
-    }
-    temp.close();
-
-    // The stamp has one-second resolution and the clock can repeat itself
-    // (clock set back, end of summer time), so an existing archive is never
-    // replaced: the new one takes the next free numbered name instead.
     const QString basePath = archivePath(folder, when);
-    QString target;
-    for (int attempt = 1; attempt < 1000 && target.isEmpty(); ++attempt) {
+    for (int attempt = 1; attempt < 1000; ++attempt) {
         const QString candidate =
             attempt == 1 ? basePath
                          : basePath.chopped(4) + QStringLiteral(" (%1).sum").arg(attempt);
-        if (QFile::exists(candidate)) continue;
-        // QFile::rename never overwrites an existing file.
-        if (QFile::rename(temp.fileName(), candidate)) target = candidate;
+        QFile out(candidate);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        if (out.write(archive) != archive.size() || !out.flush()) {
+            const QString reason = out.errorString();
+            out.remove();
+            return {false,
+                    {},
+                    describe(QStringLiteral("Не вдалося записати файл архіву"), candidate, reason)};
+        }
+        out.close();
+        if (!QFile::remove(path)) {
+            return {false, candidate,
+                    describe(QStringLiteral("Не вдалося видалити файл результатів"), path,
+                             results.errorString())};
+        }
+        return {true, candidate, {}};
     }
-    if (target.isEmpty()) {
-        return {false,
-                {},
-                describe(QStringLiteral("Не вдалося перейменувати файл архіву"), basePath, {})};
-    }
-    temp.setAutoRemove(false);
-    syncFolder(folder);
+    return {false,
+            {},
+            describe(QStringLiteral("Не вдалося архівувати файл результатів: усі імена архіву "
+                                    "на цю секунду вже зайняті"),
+                     basePath, {})};
+}
 
-    // Under the lock nothing can have been added; a copy that ignores the lock
-    // would lose its record here, so the file stays instead.
-    if (QFileInfo(path).size() != content.size()) {
-        return {
-            false, target,
-            describe(QStringLiteral("Файл результатів змінився під час архівування"), path, {})};
-    }
-    if (!QFile::remove(path)) {
-        // Both files now hold the results; the next sign-in archives again,
-        // which duplicates but loses nothing.
-        return {false, target,
-                describe(QStringLiteral("Не вдалося видалити файл результатів"), path, {})};
-    }
-    syncFolder(folder);
-    return {true, target, {}};
+#endif
+
+RotationResult rotateResultsFile(const QString& path, int key,
+                                 const std::function<void(const QString&)>& notify,
+                                 const std::function<QDateTime()>& clock, qint64 sizeLimit) {
+    RecordsOptions options;
+    options.sizeLimit = sizeLimit;
+    return rotateResultsFile(path, key, notify, clock, options);
 }
 
 RotationResult rotateResultsFile(const QString& path, int key,

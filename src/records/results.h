@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "resultslock.h"
+
 inline constexpr const char* kResultsFileName = "Results.sum";
 inline constexpr qint64 kResultsSizeLimit = 3072000;
 
@@ -46,21 +48,38 @@ struct RecordsResult {
 // One physical line (scrambled record + CR LF), appended in one write under
 // the results lock and flushed to disk; a missing file is created with bits
 // that let the folder's group share it. A file left without a final CR LF
-// gets one first, so the record starts its own line.
+// gets one first, so the record starts its own line. A symbolic link, FIFO or
+// anything but a regular file under the results name is refused, never
+// followed.
+RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key,
+                           const LockWait& wait);
 RecordsResult appendRecord(const QString& path, const QString& plainRecord, int key);
 RecordsResult appendRecord(const QString& path, const QString& plainRecord);
+
+struct RecordsOptions {
+    LockWait wait;
+    qint64 sizeLimit = kResultsSizeLimit;
+    // Empty the results file in place once the archive is on disk, instead of
+    // deleting it, so it keeps its owner and bits.
+    bool truncateInPlace = false;
+};
 
 // Moves a results file above the size limit into a dated, unscrambled archive.
 // `notify` receives the message to show before it does so; the archive is
 // named after `clock` read once the message is closed. Appends and rotations
 // of every copy sharing the folder exclude each other through a lock file
 // beside the results file. Any failure leaves the results file as it was;
-// one that is known before the message replaces it.
+// one that is known before the message replaces it. Archives are created
+// under a name nobody holds yet, never through a planted link.
 struct RotationResult {
     bool rotated = false;
     QString archivePath;
     QString error;  // set when a rotation was due but failed
 };
+RotationResult rotateResultsFile(const QString& path, int key,
+                                 const std::function<void(const QString&)>& notify,
+                                 const std::function<QDateTime()>& clock,
+                                 const RecordsOptions& options);
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
                                  const std::function<QDateTime()>& clock,

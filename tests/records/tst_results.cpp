@@ -251,8 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("Не вдалося відкрити файл результатів для запису")},
         WriteFailCase{"missingFolder", QStringLiteral("%1/nowhere/Results.sum"),
                       QStringLiteral("Не вдалося відкрити файл результатів для запису")},
-        WriteFailCase{"deviceFull", QStringLiteral("/dev/full"),
-                      QStringLiteral("Не вдалося записати результат у файл")}),
+        // A device under the results name is no results file: refused, not written.
+        WriteFailCase{"deviceRefused", QStringLiteral("/dev/full"),
+                      QStringLiteral("Не вдалося відкрити файл результатів для запису")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- read-back ------------------------------------------------------------
@@ -575,8 +576,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifdef Q_OS_UNIX
 // A folder that a class of accounts shares (group-writable) gets files the
-// group can write, whatever the umask leaves; archives are no 0600 files.
-TEST(SharedModes, FollowTheFolderAndNeverNarrowTheFileTheyReplace) {
+// group can write, whatever the umask leaves, and nothing for other accounts,
+// even when the file archived was readable by all.
+TEST(SharedModes, FollowTheFolderAndNeverOpenToOthers) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Results.sum"));
     const mode_t saved = ::umask(027);
@@ -590,7 +592,7 @@ TEST(SharedModes, FollowTheFolderAndNeverNarrowTheFileTheyReplace) {
 
     const bool appended = appendRecord(path, finalRecord(), 12).ok;
     const unsigned created = modeOf(path);
-    // A teacher's earlier Results.sum, readable by all: the archive keeps that.
+    // A teacher's earlier Results.sum, readable by all.
     QByteArray plain;
     const bool filled = writeAll(path, resultsContentOfSize(kResultsSizeLimit + 1, 12, &plain)) &&
                         ::chmod(QFile::encodeName(path).constData(), 0664) == 0;
@@ -601,7 +603,7 @@ TEST(SharedModes, FollowTheFolderAndNeverNarrowTheFileTheyReplace) {
     EXPECT_EQ(created, 0660u);
     ASSERT_TRUE(filled);
     ASSERT_TRUE(rotated.rotated) << rotated.error.toStdString();
-    EXPECT_EQ(modeOf(rotated.archivePath), 0664u);
+    EXPECT_EQ(modeOf(rotated.archivePath), 0660u);
 }
 #endif
 
