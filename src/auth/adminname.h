@@ -22,6 +22,8 @@ bool store(SettingsStore& store, const QString& name);
 
 // True when a stored value is a hash this program wrote (not a name in clear).
 bool isHash(const QString& storedValue);
+// True when `typed` is the name `hash` was made of.
+bool hashMatches(const QString& hash, const QString& typed);
 // The salted hash of a name, or "" when hashing fails (out of memory).
 QString hashOf(const QString& name);
 

@@ -14,10 +14,26 @@ inline constexpr const char* kElementsSection = "Elements";
 inline constexpr const char* kAdminSection = "Admin";
 inline constexpr const char* kAdminNameKey = "Name";
 
+// A store that keeps the administrator name out of its readable settings (the
+// class folder, kept by its writer) checks and sets the name itself.
+class AdminNameKeeper {
+public:
+    enum class State { Set, Unset, UnsetMaySetFirst, Unknown };
+    virtual ~AdminNameKeeper() = default;
+    virtual State adminNameState() = 0;
+    virtual bool adminNameMatches(const QString& typed) = 0;
+    // A first name (when none is set) or a new one; false with `error` set
+    // when refused or failed.
+    virtual bool setAdminName(const QString& name, QString* error) = 0;
+};
+
 // The per-user text store: application -> section -> key -> value.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
+
+    // Null for a store that keeps the administrator name's hash as a setting.
+    virtual AdminNameKeeper* adminNameKeeper() const { return nullptr; }
 
     // The stored value, or "" when the key or section does not exist.
     virtual QString readSetting(const QString& section, const QString& key) const = 0;
