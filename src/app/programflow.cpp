@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
+#include "classfolder.h"
+#include "classjournal.h"
 #include "datafile.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
@@ -37,7 +41,13 @@ ProgramServices::~ProgramServices() = default;
 
 ProgramServices ProgramServices::system(const QString& applicationName) {
     ProgramServices s;
-    s.store = std::make_unique<IniSettingsStore>(applicationName);
+    if (const QString classFolder = ClassFolder::configured(); !classFolder.isEmpty()) {
+        const QString writer = ClassFolder::writerPath(QCoreApplication::applicationDirPath());
+        s.store = std::make_unique<ClassSettingsStore>(JournalWriter(writer));
+        s.classJournal = std::make_unique<ClassJournal>(JournalWriter(writer));
+    } else {
+        s.store = std::make_unique<IniSettingsStore>(applicationName);
+    }
     s.catalogue = std::make_unique<ElementCatalogue>();
     s.layouts = std::make_unique<ProgramKeyboard>();
     s.random = std::make_unique<SystemRandomSource>();
@@ -52,7 +62,11 @@ ProgramFlow::ProgramFlow(QString programFolder, ProgramServices services, QObjec
     : QObject(parent),
       m_programFolder(std::move(programFolder)),
       m_services(std::move(services)),
-      m_journal(std::make_unique<ResultsJournal>(m_programFolder)) {}
+      m_journal(std::make_unique<ResultsJournal>(m_programFolder)) {
+    const auto notice = [this](const QString& text) { showWaitNotice(text); };
+    m_journal->setWaitNotice(notice);
+    if (m_services.classJournal) m_services.classJournal->writer().setWaitNotice(notice);
+}
 
 ProgramFlow::~ProgramFlow() = default;
 
@@ -66,14 +80,55 @@ UserMode ProgramFlow::userMode() const {
     return m_testWindow ? m_testWindow->userMode() : m_userMode;
 }
 
+SignInRecords& ProgramFlow::signInRecords() {
+    if (m_services.classJournal) return *m_services.classJournal;
+    return *m_journal;
+}
+
+FinalRecords& ProgramFlow::finalRecords() {
+    if (m_services.classJournal) return *m_services.classJournal;
+    return *m_journal;
+}
+
+void ProgramFlow::showWaitNotice(const QString& text) {
+    // The wait happens on this thread: the notice is painted before it goes on.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Chemarin"), text,
+                                QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ProgramFlow::askForFirstAdminName() {
+    // A class folder without an administrator name: the teacher or technician
+    // who starts the program first names one; a pupil is never asked.
+    AdminNameKeeper* keeper = m_services.store->adminNameKeeper();
+    if (!keeper || keeper->adminNameState() != AdminNameKeeper::State::UnsetMaySetFirst) return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(nullptr, QStringLiteral("Chemarin"),
+                                               QStringLiteral("Задайте ім'я адміністратора класу"),
+                                               QLineEdit::Normal, {}, &ok);
+    if (!ok || name.isEmpty()) return;
+    QString error;
+    if (keeper->setAdminName(name, &error)) {
+        m_services.messages->show(nullptr, QMessageBox::Information, QStringLiteral("Chemarin"),
+                                  QStringLiteral("Ім'я адміністратора задано."), QMessageBox::Ok);
+    } else {
+        m_services.messages->show(nullptr, QMessageBox::Critical, QStringLiteral("Chemarin"), error,
+                                  QMessageBox::Ok);
+    }
+}
+
 void ProgramFlow::start() {
+    askForFirstAdminName();
     // The dialog's load marks the coming test as a pupil's; the main window does
     // not exist yet and takes the mode when it is made.
     m_userMode = UserMode::Pupil;
     m_startupBatch.emplace(*m_services.store);
     m_signInDialog = std::make_unique<SignInDialog>(
         SignInDialog::Services{*m_services.store, *m_services.help, *m_services.pause,
-                               *m_services.opacity, *m_services.messages, *m_journal});
+                               *m_services.opacity, *m_services.messages, signInRecords()});
     connect(m_signInDialog.get(), &SignInDialog::administratorSignedIn, this,
             &ProgramFlow::onAdministratorSignedIn);
     connect(m_signInDialog.get(), &SignInDialog::pupilSignedIn, this,
@@ -152,7 +207,7 @@ TestWindow& ProgramFlow::mainWindowTouched() {
             m_programFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                                  *m_services.random, *m_services.pause, *m_services.help,
-                                 *m_services.opacity, *m_journal, *m_services.messages});
+                                 *m_services.opacity, finalRecords(), *m_services.messages});
         m_testWindow->setUserMode(m_userMode);
         connect(m_testWindow.get(), &TestWindow::parametersRequested, this,
                 &ProgramFlow::openSelectionWindow);

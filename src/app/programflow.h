@@ -20,8 +20,11 @@ class KeyboardLayouts;
 class MessageBoxes;
 class Pause;
 class RandomSource;
+class ClassJournal;
+class FinalRecords;
 class ResultsJournal;
 class SettingsStore;
+class SignInRecords;
 class WindowOpacity;
 
 class QIcon;
@@ -45,8 +48,12 @@ struct ProgramServices {
     std::unique_ptr<HelpViewer> help;
     std::unique_ptr<WindowOpacity> opacity;
     std::unique_ptr<MessageBoxes> messages;
+    // Set in a classroom installation: results and the class settings go
+    // through the class folder's writer. Unset, results lie beside the program.
+    std::unique_ptr<ClassJournal> classJournal;
 
-    // The real services; settings live under `applicationName`.
+    // The real services; settings live under `applicationName`, or in the
+    // class folder when the system configuration names one.
     static ProgramServices system(const QString& applicationName);
 };
 
@@ -83,6 +90,10 @@ signals:
     void finished();
 
 private:
+    SignInRecords& signInRecords();
+    FinalRecords& finalRecords();
+    void askForFirstAdminName();
+    void showWaitNotice(const QString& text);
     void onAdministratorSignedIn();
     void onPupilSignedIn();
     void onCancelled();

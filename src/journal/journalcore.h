@@ -34,7 +34,12 @@ struct Caller {
 
 struct Options {
     QString folder;
-    LockWait wait;
+    // The class folder is the writer's own: a lock it cannot have is a fault.
+    LockWait wait = [] {
+        LockWait w;
+        w.required = true;
+        return w;
+    }();
     qint64 sizeLimit = kResultsSizeLimit;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };

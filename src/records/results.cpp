@@ -219,7 +219,7 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
     // a writable results file in it) no copy can rotate either, so appends of
     // whole lines in one write are all that meet; a lock held too long,
     // though, is reported rather than ignored.
-    if (lock.busy()) return {false, lock.failure()};
+    if (lock.busy() || (wait.required && !lock.locked())) return {false, lock.failure()};
 
     const QString folder = QFileInfo(path).absolutePath();
     bool created = false;
@@ -322,7 +322,9 @@ RotationResult rotateResultsFile(const QString& path, int key,
     {
         const Fd look(openRegular(path, O_RDONLY, false));
         if (!look.valid()) {
-            if (errno == ENOENT) return {};
+            // Nothing to archive; a link or FIFO under the name is refused,
+            // once, by the append that follows.
+            if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return {};
             return failed(QStringLiteral("Не вдалося відкрити файл результатів"), path, errno);
         }
         if (sizeOf(look.get()) <= options.sizeLimit) return {};

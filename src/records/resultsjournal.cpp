@@ -19,17 +19,20 @@ ResultsJournal::ResultsJournal(const QString& programFolder, int key,
 }
 
 RotationResult ResultsJournal::rotateIfDue(const std::function<void(const QString&)>& notify) {
-    return rotateResultsFile(m_path, m_key, notify, m_clock);
+    RecordsOptions options;
+    options.wait = m_wait;
+    return rotateResultsFile(m_path, m_key, notify, m_clock, options);
 }
 
 RecordsResult ResultsJournal::appendHeader(const QString& schoolClass, const QString& surname,
                                            const QString& firstName) {
     return appendRecord(m_path, buildHeaderRecord(schoolClass, surname, firstName, m_clock()),
-                        m_key);
+                        m_key, m_wait);
 }
 
 RecordsResult ResultsJournal::appendFinal(int taskTotal, int correct, int grade) {
-    return appendRecord(m_path, buildFinalRecord(taskTotal, correct, grade, m_clock()), m_key);
+    return appendRecord(m_path, buildFinalRecord(taskTotal, correct, grade, m_clock()), m_key,
+                        m_wait);
 }
 
 ReadResult ResultsJournal::read() const { return readResultsText(m_path, m_key); }

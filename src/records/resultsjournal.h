@@ -35,6 +35,10 @@ public:
 
     const QString& path() const { return m_path; }
     int key() const { return m_key; }
+    // Told when another copy holds the results lock for long.
+    void setWaitNotice(std::function<void(const QString&)> notice) {
+        m_wait.notice = std::move(notice);
+    }
 
     RotationResult rotateIfDue(const std::function<void(const QString&)>& notify) override;
     RecordsResult appendHeader(const QString& schoolClass, const QString& surname,
@@ -48,4 +52,5 @@ private:
     QString m_path;
     int m_key;
     std::function<QDateTime()> m_clock;
+    LockWait m_wait;
 };

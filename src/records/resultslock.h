@@ -10,6 +10,9 @@ struct LockWait {
     int noticeAfterMs = 3000;
     int giveUpAfterMs = 20000;
     int pollMs = 50;
+    // Refuse to write when the lock file cannot be had at all; otherwise a
+    // copy that may not create it still appends whole lines.
+    bool required = false;
     // Told once, after noticeAfterMs, which file is busy and who holds it.
     std::function<void(const QString&)> notice;
 };

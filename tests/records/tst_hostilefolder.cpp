@@ -95,7 +95,9 @@ TEST_P(HostileName, NeverReachesAnotherFileNorHangs) {
     }
     EXPECT_EQ(ok, c.succeeds) << error.toStdString();
     if (!c.succeeds) {
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorPart))) << error.toStdString();
+        const QString part = QString::fromUtf8(c.errorPart);
+        // No part: nothing to do, and the append that follows says why.
+        EXPECT_TRUE(part.isEmpty() ? error.isEmpty() : error.contains(part)) << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
     }
     EXPECT_EQ(notified, c.notified);
@@ -113,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Folder& f) { return link(f.victim(), f.results()); }, false,
                     "символьне посилання", false},
         HostileCase{"resultsLinkedToVictimRotate", Operation::Rotate,
-                    [](const Folder& f) { return link(f.victim(), f.results()); }, false,
-                    "символьне посилання", false},
+                    [](const Folder& f) { return link(f.victim(), f.results()); }, false, "",
+                    false},
         HostileCase{"resultsDanglingLinkAppend", Operation::Append,
                     [](const Folder& f) {
                         return link(f.elsewhere.filePath(QStringLiteral("planted.sum")),
@@ -125,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Folder& f) { return fifo(f.results()); }, false, "не звичайний файл",
                     false},
         HostileCase{"resultsFifoRotate", Operation::Rotate,
-                    [](const Folder& f) { return fifo(f.results()); }, false, "не звичайний файл",
-                    false},
+                    [](const Folder& f) { return fifo(f.results()); }, false, "", false},
         // Without its lock file a copy still appends whole lines, never through the link.
         HostileCase{"lockLinkedToVictimAppend", Operation::Append,
                     [](const Folder& f) { return link(f.victim(), f.lock()); }, true, "", false},
