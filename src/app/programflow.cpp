@@ -6,7 +6,6 @@
 
 #include "catalogue.h"
 #include "chmhelpviewer.h"
-#include "datafile.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
@@ -111,9 +110,8 @@ void ProgramFlow::onCancelled() {
     if (m_testWindow) {
         m_testWindow->formUnload();
     } else {
-        // The unload's steps without building the test window for them: a
-        // decoded data file left by an earlier run goes, help closes.
-        removeDecodedFile(m_programFolder);
+        // The unload's steps without building the test window for them
+        // (nothing was decoded yet): help closes.
         QCoreApplication::processEvents();
         m_services.help->closeAll();
         m_services.pause->pause(1000);
@@ -172,8 +170,8 @@ void ProgramFlow::openSelectionWindow() {
         return;
     }
     auto* selectionWindow =
-        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store,
-                            *m_services.messages, m_testWindow.get());
+        new SelectionWindow(m_testWindow->engine().decodedText(), *m_services.catalogue,
+                            *m_services.store, *m_services.messages, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
     selectionWindow->show();

@@ -174,7 +174,7 @@ private slots:
     void startShowsOnlyTheSignInDialog();
     void pupilRoadRecordsThenSplashThenMainWindow();
     void administratorRoadLoadsMainWindowUnderTheSplash();
-    void cancelUnloadsAndRemovesALeftoverDecodedFile();
+    void cancelUnloadsAndLeavesAForeignDecodedFile();
     void cancelInIncompleteDataMessageEndsAtOnce();
     void helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow();
     void mainWindowRequests();
@@ -222,7 +222,8 @@ void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow() {
     QVERIFY(testWindow->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(testWindow->userMode(), UserMode::Pupil);
     QVERIFY2(!run.flow->splash(), "the splash is gone once the main window shows");
-    QVERIFY(QFile::exists(run.path(QStringLiteral("DATA~"))));
+    QVERIFY(testWindow->engine().decodedText().has_value());
+    QVERIFY2(!QFile::exists(run.path(QStringLiteral("DATA~"))), "decoded in memory only");
     QCOMPARE(run.finished->size(), 0);
 }
 
@@ -243,16 +244,18 @@ void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash() {
     QCOMPARE(testWindow->userMode(), UserMode::Administrator);
 }
 
-void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
+// The decoded data never goes to a file, so a "DATA~" in the folder is not
+// this program's: it may be another running copy's, and stays.
+void TestProgramFlow::cancelUnloadsAndLeavesAForeignDecodedFile() {
     Run run;
     {
         QFile leftover(run.path(QStringLiteral("DATA~")));
         QVERIFY(leftover.open(QIODevice::WriteOnly));
-        leftover.write("left by an earlier run\r\n");
+        leftover.write("another copy's\r\n");
     }
     QTest::mouseClick(run.flow->signInDialog()->cancelButton(), Qt::LeftButton);
 
-    QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA~"))));
+    QVERIFY(QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 1);
     QCOMPARE(run.pause->totalMilliseconds, 1000);  // the unload's pause
     QVERIFY2(!run.flow->mainWindow(), "cancelling builds no test window");
