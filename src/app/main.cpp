@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     // is open); only the flow decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ProgramFlow flow(QCoreApplication::applicationDirPath(),
+    ProgramFlow flow(ProgramFolders::of(QCoreApplication::applicationDirPath()),
                      ProgramServices::system(applicationName));
     // exit(), not quit(): quit() first asks every window to close, and the
     // sign-in dialog refuses closing that does not come from its own buttons.

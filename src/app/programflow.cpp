@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QScreen>
 
+#include "buildconfig.h"
 #include "catalogue.h"
 #include "chmhelpviewer.h"
 #include "helplauncher.h"
@@ -47,11 +48,20 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
     return s;
 }
 
-ProgramFlow::ProgramFlow(QString programFolder, ProgramServices services, QObject* parent)
+ProgramFolders ProgramFolders::of(const QString& programFolder) {
+    const QString dataFolder = QString::fromUtf8(BuildConfig::dataFolder);
+    return {programFolder, dataFolder.isEmpty() ? programFolder : dataFolder};
+}
+
+ProgramFlow::ProgramFlow(ProgramFolders folders, ProgramServices services, QObject* parent)
     : QObject(parent),
-      m_programFolder(std::move(programFolder)),
+      m_programFolder(std::move(folders.program)),
+      m_dataFolder(std::move(folders.data)),
       m_services(std::move(services)),
       m_journal(std::make_unique<ResultsJournal>(m_programFolder)) {}
+
+ProgramFlow::ProgramFlow(const QString& programFolder, ProgramServices services, QObject* parent)
+    : ProgramFlow(ProgramFolders{programFolder, programFolder}, std::move(services), parent) {}
 
 ProgramFlow::~ProgramFlow() = default;
 
@@ -90,7 +100,7 @@ void ProgramFlow::start() {
 void ProgramFlow::showHelp(HelpFile file) {
     // The help window needs no owner here, so asking from the sign-in dialog does
     // not load the main window (which would decode the data file for nothing).
-    ::showHelp(*m_services.help, m_programFolder, static_cast<int>(file), m_testWindow.get());
+    ::showHelp(*m_services.help, m_dataFolder, static_cast<int>(file), m_testWindow.get());
 }
 
 void ProgramFlow::onAdministratorSignedIn() {
@@ -147,7 +157,7 @@ void ProgramFlow::showMainWindow() {
 TestWindow& ProgramFlow::mainWindowTouched() {
     if (!m_testWindow) {
         m_testWindow = std::make_unique<TestWindow>(
-            m_programFolder,
+            m_dataFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                                  *m_services.random, *m_services.pause, *m_services.help,
                                  *m_services.opacity, *m_journal, *m_services.messages});
