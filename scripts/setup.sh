@@ -18,7 +18,7 @@ test_packages=(
   xvfb xdotool x11vnc x11-utils imagemagick poppler-utils
   at-spi2-core python3-pyatspi dbus-x11 libxcb-cursor0 openbox
   desktop-file-utils appstream man-db file iproute2
-  picom weston qt6-wayland python3-xlib stress-ng clang-format
+  picom weston qt6-wayland python3-xlib stress-ng clang-format lintian
 )
 program_only=0
 [ "${1:-}" = --program-only ] && program_only=1

@@ -54,8 +54,9 @@ void decodeToFolder(benchmark::State& state) {
     }
     ElementCatalogue catalogue;
     for (auto _ : state) {
-        const DataFileStatus decoded = decodeElementData(dir.path());
-        const DataFileStatus texts = loadElementTexts(dir.path(), catalogue);
+        DecodedElementText text;
+        const DataFileStatus decoded = decodeElementData(dir.path(), text);
+        const DataFileStatus texts = loadElementTexts(text, catalogue);
         benchmark::DoNotOptimize(decoded.ok && texts.ok);
     }
 }
@@ -118,7 +119,7 @@ void wholeTestOfAllElements(benchmark::State& state) {
         }
         tasks = engine.state().taskTotal;
         benchmark::DoNotOptimize(engine.state().correctCount);
-        engine.unload(dir.path());
+        engine.unload();
     }
     state.counters["tasks"] = tasks;
 }

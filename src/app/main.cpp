@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -36,12 +37,13 @@ int answerCommandLine(int argc, char** argv) {
             "       %1 --help | --version\n"
             "\n"
             "Тренажер і тест з хімічних елементів. Без параметрів відкриває вікно\n"
-            "«Зареєструйтесь»; дані, довідку та файл результатів «Results.sum»\n"
-            "програма тримає у своїй теці.\n"
+            "«Зареєструйтесь». Дані та довідку бере з теки %2;\n"
+            "де файл результатів «Results.sum», сказано в man Chemarin.\n"
             "\n"
             "  -h, --help     ця довідка.\n"
             "  -v, --version  версія програми.\n")
-            .arg(name);
+            .arg(name, QDir::toNativeSeparators(
+                           ProgramFolders::of(QCoreApplication::applicationDirPath()).data));
     if (parsed && parser.isSet(help) && parser.positionalArguments().isEmpty()) {
         std::fputs(usage.toUtf8().constData(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 3;
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     // is open); only the flow decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ProgramFlow flow(QCoreApplication::applicationDirPath(),
+    ProgramFlow flow(ProgramFolders::of(QCoreApplication::applicationDirPath()),
                      ProgramServices::system(applicationName));
     // exit(), not quit(): quit() first asks every window to close, and the
     // sign-in dialog refuses closing that does not come from its own buttons.

@@ -6,11 +6,11 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "buildconfig.h"
 #include "catalogue.h"
 #include "chmhelpviewer.h"
 #include "classfolder.h"
 #include "classjournal.h"
-#include "datafile.h"
 #include "helplauncher.h"
 #include "messageboxes.h"
 #include "opacity.h"
@@ -58,15 +58,24 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
     return s;
 }
 
-ProgramFlow::ProgramFlow(QString programFolder, ProgramServices services, QObject* parent)
+ProgramFolders ProgramFolders::of(const QString& programFolder) {
+    const QString dataFolder = QString::fromUtf8(BuildConfig::dataFolder);
+    return {programFolder, dataFolder.isEmpty() ? programFolder : dataFolder};
+}
+
+ProgramFlow::ProgramFlow(ProgramFolders folders, ProgramServices services, QObject* parent)
     : QObject(parent),
-      m_programFolder(std::move(programFolder)),
+      m_programFolder(std::move(folders.program)),
+      m_dataFolder(std::move(folders.data)),
       m_services(std::move(services)),
       m_journal(std::make_unique<ResultsJournal>(m_programFolder)) {
     const auto notice = [this](const QString& text) { showWaitNotice(text); };
     m_journal->setWaitNotice(notice);
     if (m_services.classJournal) m_services.classJournal->writer().setWaitNotice(notice);
 }
+
+ProgramFlow::ProgramFlow(const QString& programFolder, ProgramServices services, QObject* parent)
+    : ProgramFlow(ProgramFolders{programFolder, programFolder}, std::move(services), parent) {}
 
 ProgramFlow::~ProgramFlow() = default;
 
@@ -146,7 +155,7 @@ void ProgramFlow::start() {
 void ProgramFlow::showHelp(HelpFile file) {
     // The help window needs no owner here, so asking from the sign-in dialog does
     // not load the main window (which would decode the data file for nothing).
-    ::showHelp(*m_services.help, m_programFolder, static_cast<int>(file), m_testWindow.get());
+    ::showHelp(*m_services.help, m_dataFolder, static_cast<int>(file), m_testWindow.get());
 }
 
 void ProgramFlow::onAdministratorSignedIn() {
@@ -166,9 +175,8 @@ void ProgramFlow::onCancelled() {
     if (m_testWindow) {
         m_testWindow->formUnload();
     } else {
-        // The unload's steps without building the test window for them: a
-        // decoded data file left by an earlier run goes, help closes.
-        removeDecodedFile(m_programFolder);
+        // The unload's steps without building the test window for them
+        // (nothing was decoded yet): help closes.
         QCoreApplication::processEvents();
         m_services.help->closeAll();
         m_services.pause->pause(1000);
@@ -204,7 +212,7 @@ void ProgramFlow::showMainWindow() {
 TestWindow& ProgramFlow::mainWindowTouched() {
     if (!m_testWindow) {
         m_testWindow = std::make_unique<TestWindow>(
-            m_programFolder,
+            m_dataFolder,
             TestWindow::Services{*m_services.store, *m_services.catalogue, *m_services.layouts,
                                  *m_services.random, *m_services.pause, *m_services.help,
                                  *m_services.opacity, finalRecords(), *m_services.messages});
@@ -227,8 +235,8 @@ void ProgramFlow::openSelectionWindow() {
         return;
     }
     auto* selectionWindow =
-        new SelectionWindow(m_programFolder, *m_services.catalogue, *m_services.store,
-                            *m_services.messages, m_testWindow.get());
+        new SelectionWindow(m_testWindow->engine().decodedText(), *m_services.catalogue,
+                            *m_services.store, *m_services.messages, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
     selectionWindow->show();

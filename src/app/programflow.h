@@ -57,6 +57,17 @@ struct ProgramServices {
     static ProgramServices system(const QString& applicationName);
 };
 
+// Where the program finds its files. A portable install keeps everything in
+// the program folder; an installed one reads the data and help files from a
+// shared read-only folder (see CHEMARIN_DATA_DIR).
+struct ProgramFolders {
+    QString program;  // the program file's folder; a portable install's results
+    QString data;     // "DATA.elm", "Chemarin.chm" and "puple.chm"
+
+    // The folders of the program that lives in `programFolder`, as it was built.
+    static ProgramFolders of(const QString& programFolder);
+};
+
 // Brings the windows up and down in the program's order: the sign-in dialog
 // first; after a sign-in the splash, then the main window; the selection window,
 // the results viewer and help on the main window's request. Windows are made
@@ -64,7 +75,9 @@ struct ProgramServices {
 class ProgramFlow : public QObject {
     Q_OBJECT
 public:
-    ProgramFlow(QString programFolder, ProgramServices services, QObject* parent = nullptr);
+    ProgramFlow(ProgramFolders folders, ProgramServices services, QObject* parent = nullptr);
+    // Everything in one folder, as a portable install has it.
+    ProgramFlow(const QString& programFolder, ProgramServices services, QObject* parent = nullptr);
     ~ProgramFlow() override;
 
     // Shows the sign-in dialog.
@@ -74,6 +87,7 @@ public:
     void showHelp(HelpFile file);
 
     const QString& programFolder() const { return m_programFolder; }
+    const QString& dataFolder() const { return m_dataFolder; }
     ProgramServices& services() { return m_services; }
     ResultsJournal& journal() { return *m_journal; }
     // The user mode the main window gets, or has.
@@ -104,6 +118,7 @@ private:
     void openResultsViewer();
 
     QString m_programFolder;
+    QString m_dataFolder;
     ProgramServices m_services;
     std::unique_ptr<ResultsJournal> m_journal;
     UserMode m_userMode = UserMode::Pupil;

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include "catalogue.h"
 #include "cp1251.h"
@@ -206,83 +204,46 @@ QByteArray encodeElementBytes(const QByteArray& plain, int shift, QString* error
     return out;
 }
 
-DataFileStatus decodeElementData(const QString& programFolder) {
-    const QDir folder(programFolder);
-    const QString sourcePath = folder.filePath(QString::fromLatin1(kDataFileName));
-    const QString targetPath = folder.filePath(QString::fromLatin1(kDecodedFileName));
-
-    QFile source(sourcePath);
+DataFileStatus decodeElementData(const QString& dataFolder, DecodedElementText& decoded) {
+    decoded.reset();
+    QFile source(QDir(dataFolder).filePath(QString::fromLatin1(kDataFileName)));
     if (!source.open(QIODevice::ReadOnly)) {
-        // No stale names from an earlier run may survive a failed decoding.
-        QFile::remove(targetPath);
         return {false, dataFileError(source.exists() ? source.errorString()
                                                      : QStringLiteral("файл не знайдено"))};
     }
     const QByteArray content = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        QFile::remove(targetPath);
-        return {false, dataFileError(source.errorString())};
-    }
+    if (source.error() != QFileDevice::NoError) return {false, dataFileError(source.errorString())};
     source.close();
 
     QString error;
-    const QByteArray decoded = decodeElementBytes(content, &error);
-    if (!error.isEmpty()) {
-        QFile::remove(targetPath);
-        return {false, error};
-    }
-
-    // Written whole or not at all, so a reader never sees half a file. The
-    // size is checked after the commit, because commit() can report success
-    // after its buffered write has failed (a full disk, a file-size limit).
-    QSaveFile target(targetPath);
-    target.setDirectWriteFallback(true);
-    const bool written = target.open(QIODevice::WriteOnly) &&
-                         target.write(decoded) == decoded.size() && target.flush() &&
-                         target.commit();
-    if (!written || QFileInfo(targetPath).size() != decoded.size()) {
-        const QString why = target.errorString().isEmpty() || target.error() == QFileDevice::NoError
-                                ? QStringLiteral("записано не весь файл")
-                                : target.errorString();
-        QFile::remove(targetPath);
-        return {false, QStringLiteral("Не вдалося записати файл %1: %2")
-                           .arg(QString::fromLatin1(kDecodedFileName), why)};
-    }
+    QByteArray text = decodeElementBytes(content, &error);
+    if (!error.isEmpty()) return {false, error};
     // The names that were found still serve, but the teacher must know.
-    const QString incomplete = incompleteTable(decoded);
+    const QString incomplete = incompleteTable(text);
+    decoded = std::move(text);
     if (!incomplete.isEmpty()) return {false, incomplete};
     return {};
 }
 
-DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& catalogue) {
+DataFileStatus loadElementTexts(const DecodedElementText& decoded, ElementCatalogue& catalogue) {
     catalogue.clearTexts();
-    const QString path = QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {false,
-                QStringLiteral("Не вдалося прочитати файл %1: %2")
-                    .arg(QString::fromLatin1(kDecodedFileName),
-                         file.exists() ? file.errorString() : QStringLiteral("файл не знайдено"))};
+    if (!decoded) {
+        return {false, QStringLiteral("Дані %1 не розкодовано: назв елементів немає")
+                           .arg(QString::fromLatin1(kDataFileName))};
     }
-    const QByteArray content = file.readAll();
-    file.close();
 
     // A line feed inside a plain line belongs to the line; only CR LF and CR end it.
-    const QList<QByteArray> lines = textLines(content, false);
+    const QList<QByteArray> lines = textLines(*decoded, false);
     for (int k = 0; k < lines.size(); ++k) {
         const qsizetype slash = lines[k].indexOf('/');
         if (slash < 0) continue;
         if (k >= kElementCount) {
-            return {false, QStringLiteral("Файл %1: рядок %2 описує елемент, якого немає")
-                               .arg(QString::fromLatin1(kDecodedFileName))
+            return {false, QStringLiteral("Дані %1: рядок %2 описує елемент, якого немає")
+                               .arg(QString::fromLatin1(kDataFileName))
                                .arg(k + 1)};
         }
         catalogue[k].name = Cp1251::decode(lines[k].left(slash));
         catalogue[k].pronunciation = Cp1251::decode(lines[k].mid(slash + 1));
     }
     return {};
-}
-
-void removeDecodedFile(const QString& programFolder) {
-    QFile::remove(QDir(programFolder).filePath(QString::fromLatin1(kDecodedFileName)));
 }

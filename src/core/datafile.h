@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 class ElementCatalogue;
 
 inline constexpr const char* kDataFileName = "DATA.elm";
-inline constexpr const char* kDecodedFileName = "DATA~";
 
 // Outcome of reading or decoding a data file: ok, or a Ukrainian description
 // that the main window can show to the user.
@@ -36,19 +36,22 @@ QByteArray decodeElementBytes(const QByteArray& source, QString* error = nullptr
 // an escape letter, or when a text line would equal the shift line.
 QByteArray encodeElementBytes(const QByteArray& plain, int shift, QString* error = nullptr);
 
-// Program folder's "DATA.elm" -> "DATA~", written whole. On any failure to
-// read, decode or write no "DATA~" is left behind (not even one from an
-// earlier run), so no stale or half-written names reach a test; the status
-// says what went wrong. A "DATA.elm" that decodes to fewer than 118 slot lines,
-// or to lines that are no names, still gives its "DATA~" but fails with a
-// description, so that the loss is told.
-DataFileStatus decodeElementData(const QString& programFolder);
+// The decoded element data, the content of "DATA~": one cp1251 line per slot,
+// ended by CR LF. It stays in the memory of the process that decoded it, from
+// the main window's load to its unload, and never goes to a file: a file in a
+// shared folder could be read, swapped for a link or deleted by another
+// account or another running copy. Empty (no value) when nothing was decoded.
+using DecodedElementText = std::optional<QByteArray>;
 
-// Program folder's "DATA~" -> names and pronunciations of the catalogue
-// (cleared first). Lines end at CR LF or CR; a lone LF stays in its line.
-// Fails when "DATA~" cannot be read or a line from 118 on holds a "/"; the
-// slots read before that keep their texts.
-DataFileStatus loadElementTexts(const QString& programFolder, ElementCatalogue& catalogue);
+// `dataFolder`'s "DATA.elm" decoded into *decoded. On any failure to read or
+// decode, *decoded holds no value, so no stale or half-decoded names reach a
+// test; the status says what went wrong. A "DATA.elm" that decodes to fewer
+// than 118 slot lines, or to lines that are no names, still gives its text but
+// fails with a description, so that the loss is told.
+DataFileStatus decodeElementData(const QString& dataFolder, DecodedElementText& decoded);
 
-// Removes the program folder's "DATA~", which only a running test needs.
-void removeDecodedFile(const QString& programFolder);
+// The decoded text -> names and pronunciations of the catalogue (cleared
+// first). Lines end at CR LF or CR; a lone LF stays in its line. Fails when
+// there is no decoded text or a line from 118 on holds a "/"; the slots read
+// before that keep their texts.
+DataFileStatus loadElementTexts(const DecodedElementText& decoded, ElementCatalogue& catalogue);

@@ -75,16 +75,16 @@ TestEngine::TestEngine(ElementCatalogue& catalogue, SettingsStore& store, Keyboa
                        RandomSource& random)
     : m_catalogue(catalogue), m_store(store), m_layouts(layouts), m_random(random) {}
 
-LoadReport TestEngine::load(const QString& programFolder) {
+LoadReport TestEngine::load(const QString& dataFolder) {
     LoadReport report;
-    report.data = decodeElementData(programFolder);
+    report.data = decodeElementData(dataFolder, m_decoded);
 
     m_state.answer.clear();
     if (m_view) m_view->answerChanged(m_state.answer);
 
     m_state.startLayoutName = m_layouts.activeLayoutName();
 
-    report.texts = loadElementTexts(programFolder, m_catalogue);
+    report.texts = loadElementTexts(m_decoded, m_catalogue);
     SelectionEditor editor(m_catalogue, m_store);
     int skipped = 0;
     if (!editor.loadFromStore(&skipped)) {
@@ -261,7 +261,7 @@ bool TestEngine::enforceTaskLayout() {
     return true;
 }
 
-void TestEngine::unload(const QString& programFolder) {
-    removeDecodedFile(programFolder);
+void TestEngine::unload() {
+    m_decoded.reset();
     if (!m_state.startLayoutName.isEmpty()) m_layouts.activate(m_state.startLayoutName);
 }

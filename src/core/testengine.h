@@ -107,7 +107,7 @@ public:
 
 struct LoadReport {
     DataFileStatus data;   // decoding "DATA.elm"
-    DataFileStatus texts;  // reading "DATA~"
+    DataFileStatus texts;  // reading the decoded text into the catalogue
     bool defaultSelectionApplied = false;
     int skippedEntries = 0;  // malformed "Elements" entries left out
 };
@@ -125,7 +125,8 @@ public:
     // whose key or value is not a number, or whose key is no slot, tick
     // nothing and are counted in the report; they still count as tasks (the
     // test asks list positions), showing an empty text.
-    LoadReport load(const QString& programFolder);
+    // "DATA.elm" is read from `dataFolder`.
+    LoadReport load(const QString& dataFolder);
 
     // The Next step (also the start-up pass inside load()). With an empty
     // selection the start-up pass does not end the test; the first Next does,
@@ -140,8 +141,13 @@ public:
     // active layout had to be changed (the released key is swallowed).
     bool enforceTaskLayout();
 
-    // The unload steps that are not the window's: delete "DATA~", restore the layout.
-    void unload(const QString& programFolder);
+    // The unload steps that are not the window's: drop the decoded text,
+    // restore the layout.
+    void unload();
+
+    // The decoded element data from load() until unload(); the selection
+    // window reads the names from it.
+    const DecodedElementText& decodedText() const { return m_decoded; }
 
     // Draws the next task: an element not asked yet, in a random kind, and
     // makes the answer's layout active. Empty when every element was asked.
@@ -162,5 +168,6 @@ private:
     RandomSource& m_random;
     TestView* m_view = nullptr;
     TestState m_state;
+    DecodedElementText m_decoded;
     bool m_startupPass = false;
 };

@@ -104,11 +104,11 @@ void BackgroundTile::paint(Canvas& pic) const {
     pic.update();
 }
 
-SelectionWindow::SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue,
+SelectionWindow::SelectionWindow(DecodedElementText decodedText, ElementCatalogue& catalogue,
                                  SettingsStore& store, MessageBoxes& messages, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_programFolder(programFolder),
+      m_decodedText(std::move(decodedText)),
       m_catalogue(catalogue),
       m_store(store),
       m_selection(std::make_unique<SelectionEditor>(catalogue, store)),
@@ -250,7 +250,7 @@ void SelectionWindow::formLoad() {
 
     // From here on each step needs the one before; the first failure ends the
     // load and the window keeps what it has.
-    const DataFileStatus texts = loadElementTexts(m_programFolder, m_catalogue);
+    const DataFileStatus texts = loadElementTexts(m_decodedText, m_catalogue);
     showCatalogueTexts();
     if (!texts.ok) return;
 

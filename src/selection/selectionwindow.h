@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "datafile.h"
 
 class QAbstractButton;
 class QGroupBox;
@@ -43,9 +44,10 @@ public:
 class SelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window and runs formLoad(). `programFolder` holds "DATA~".
-    SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
-                    MessageBoxes& messages, QWidget* parent = nullptr);
+    // Builds the window and runs formLoad(), which reads the names from
+    // `decodedText` (the main window's decoded element data).
+    SelectionWindow(DecodedElementText decodedText, ElementCatalogue& catalogue,
+                    SettingsStore& store, MessageBoxes& messages, QWidget* parent = nullptr);
     ~SelectionWindow() override;
 
     // The load sequence; the first failing step ends it silently. Safe to run
@@ -104,7 +106,7 @@ private:
     void drawPeriodWord();
     void drawCellBorders();
 
-    QString m_programFolder;
+    DecodedElementText m_decodedText;
     ElementCatalogue& m_catalogue;
     SettingsStore& m_store;
     std::unique_ptr<SelectionEditor> m_selection;

@@ -41,9 +41,9 @@ bool isAltF4(const QKeyEvent* e) {
 
 }  // namespace
 
-TestWindow::TestWindow(const QString& programFolder, Services services, QWidget* parent)
+TestWindow::TestWindow(const QString& dataFolder, Services services, QWidget* parent)
     : QWidget(parent),
-      m_programFolder(programFolder),
+      m_dataFolder(dataFolder),
       m_services(services),
       m_engine(services.catalogue, services.store, services.layouts, services.random) {
     Q_INIT_RESOURCE(testwindow);
@@ -99,7 +99,7 @@ void TestWindow::formLoad() {
     m_loaded = true;
     m_engine.state().userMode = m_userMode;
     placeLabels();
-    const LoadReport report = m_engine.load(m_programFolder);
+    const LoadReport report = m_engine.load(m_dataFolder);
     QStringList problems;
     if (!report.data.ok) problems << report.data.error;
     if (!report.texts.ok && report.texts.error != report.data.error) problems << report.texts.error;
@@ -115,7 +115,7 @@ void TestWindow::formLoad() {
 }
 
 void TestWindow::formUnload() {
-    m_engine.unload(m_programFolder);
+    m_engine.unload();
     QCoreApplication::processEvents();
     m_services.help.closeAll();
     m_services.pause.pause(1000);

@@ -42,7 +42,8 @@ public:
         MessageBoxes& messages;
     };
 
-    TestWindow(const QString& programFolder, Services services, QWidget* parent = nullptr);
+    // `dataFolder` holds "DATA.elm".
+    TestWindow(const QString& dataFolder, Services services, QWidget* parent = nullptr);
     ~TestWindow() override;
 
     UserMode userMode() const { return m_userMode; }
@@ -51,7 +52,7 @@ public:
     // Form_Load: runs once, on first touch; later calls do nothing.
     void formLoad();
     bool isLoaded() const { return m_loaded; }
-    // Form_Unload: delete DATA~, restore the layout, process events, close
+    // Form_Unload: drop the decoded data, restore the layout, process events, close
     // help, pause 1000 ms, default cursor. Safe when never loaded.
     void formUnload();
     // Command1 "Параметри" and Command2 "Переглянути результати".
@@ -121,7 +122,7 @@ private:
     void keyUp(QKeyEvent* event);
     void applyOpacityAndShape(int level);
 
-    QString m_programFolder;
+    QString m_dataFolder;
     Services m_services;
     TestEngine m_engine;
     UserMode m_userMode = UserMode::Pupil;

@@ -110,13 +110,19 @@ private:
     bool m_pending = false;
 };
 
+// Where a run finds its data and help: beside the program (a portable
+// install) or in a data folder of their own (an installed program).
+enum class Layout { Portable, Installed };
+
 // A program start on a scratch program folder with fake desktop services; the
 // fakes stay reachable through the observer pointers.
 struct Run {
-    explicit Run(std::unique_ptr<SettingsStore> store = std::make_unique<MemorySettingsStore>()) {
+    explicit Run(std::unique_ptr<SettingsStore> store = std::make_unique<MemorySettingsStore>(),
+                 Layout layout = Layout::Portable)
+        : dataFolder(layout == Layout::Portable ? dir.path() : installedData.path()) {
         const QString built =
             QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR")).filePath(QStringLiteral("DATA.elm"));
-        QFile::copy(built, path(QStringLiteral("DATA.elm")));
+        QFile::copy(built, dataPath(QStringLiteral("DATA.elm")));
 
         ProgramServices s;
         s.store = std::move(store);
@@ -133,12 +139,16 @@ struct Run {
         auto messagesFake = std::make_unique<FakeMessageBoxes>();
         messages = messagesFake.get();
         s.messages = std::move(messagesFake);
-        flow = std::make_unique<ProgramFlow>(dir.path(), std::move(s));
+        flow = layout == Layout::Portable
+                   ? std::make_unique<ProgramFlow>(dir.path(), std::move(s))
+                   : std::make_unique<ProgramFlow>(ProgramFolders{dir.path(), dataFolder},
+                                                   std::move(s));
         finished = std::make_unique<QSignalSpy>(flow.get(), &ProgramFlow::finished);
         flow->start();
     }
 
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QString dataPath(const QString& name) const { return QDir(dataFolder).filePath(name); }
 
     void signIn(const QString& cls, const QString& surname, const QString& first) {
         SignInDialog* d = flow->signInDialog();
@@ -158,6 +168,8 @@ struct Run {
     }
 
     QTemporaryDir dir;
+    QTemporaryDir installedData;
+    QString dataFolder;
     FakePause* pause = nullptr;
     FakeHelpViewer* help = nullptr;
     FakeMessageBoxes* messages = nullptr;
@@ -174,7 +186,8 @@ private slots:
     void startShowsOnlyTheSignInDialog();
     void pupilRoadRecordsThenSplashThenMainWindow();
     void administratorRoadLoadsMainWindowUnderTheSplash();
-    void cancelUnloadsAndRemovesALeftoverDecodedFile();
+    void cancelUnloadsAndLeavesAForeignDecodedFile();
+    void installedProgramReadsDataAndHelpFromItsDataFolder();
     void cancelInIncompleteDataMessageEndsAtOnce();
     void helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow();
     void mainWindowRequests();
@@ -222,7 +235,8 @@ void TestProgramFlow::pupilRoadRecordsThenSplashThenMainWindow() {
     QVERIFY(testWindow->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(testWindow->userMode(), UserMode::Pupil);
     QVERIFY2(!run.flow->splash(), "the splash is gone once the main window shows");
-    QVERIFY(QFile::exists(run.path(QStringLiteral("DATA~"))));
+    QVERIFY(testWindow->engine().decodedText().has_value());
+    QVERIFY2(!QFile::exists(run.path(QStringLiteral("DATA~"))), "decoded in memory only");
     QCOMPARE(run.finished->size(), 0);
 }
 
@@ -243,21 +257,45 @@ void TestProgramFlow::administratorRoadLoadsMainWindowUnderTheSplash() {
     QCOMPARE(testWindow->userMode(), UserMode::Administrator);
 }
 
-void TestProgramFlow::cancelUnloadsAndRemovesALeftoverDecodedFile() {
+// The decoded data never goes to a file, so a "DATA~" in the folder is not
+// this program's: it may be another running copy's, and stays.
+void TestProgramFlow::cancelUnloadsAndLeavesAForeignDecodedFile() {
     Run run;
     {
         QFile leftover(run.path(QStringLiteral("DATA~")));
         QVERIFY(leftover.open(QIODevice::WriteOnly));
-        leftover.write("left by an earlier run\r\n");
+        leftover.write("another copy's\r\n");
     }
     QTest::mouseClick(run.flow->signInDialog()->cancelButton(), Qt::LeftButton);
 
-    QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA~"))));
+    QVERIFY(QFile::exists(run.path(QStringLiteral("DATA~"))));
     QCOMPARE(run.finished->size(), 1);
     QCOMPARE(run.pause->totalMilliseconds, 1000);  // the unload's pause
     QVERIFY2(!run.flow->mainWindow(), "cancelling builds no test window");
     QCOMPARE(run.help->closeAllCalls, 1);
     QVERIFY(!QFile::exists(run.path(QStringLiteral("Results.sum"))));
+}
+
+void TestProgramFlow::installedProgramReadsDataAndHelpFromItsDataFolder() {
+    Run run(std::make_unique<MemorySettingsStore>(), Layout::Installed);
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("DATA.elm"))));
+    QTest::mouseClick(run.flow->signInDialog()->helpButton(), Qt::LeftButton);
+    QCOMPARE(run.help->opened, QStringList{run.dataPath(QStringLiteral("Chemarin.chm"))});
+
+    run.signIn(QStringLiteral("7391"), QString(), QString());
+    run.finishSplash();
+    TestWindow* testWindow = run.flow->mainWindow();
+    QVERIFY(testWindow && testWindow->isLoaded());
+    QCOMPARE(run.messages->shown.size(), 0);  // the data was found
+    emit testWindow->parametersRequested();
+    QVERIFY(run.flow->selectionWindow());
+    QCOMPARE(run.flow->selectionWindow()->elementBox(0)->toolTip(), QStringLiteral("Гідроген"));
+    emit testWindow->helpRequested(HelpFile::Pupil);
+    QCOMPARE(run.help->opened.last(), run.dataPath(QStringLiteral("puple.chm")));
+
+    // Nothing is written where the data lives.
+    QCOMPARE(QDir(run.dataFolder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("DATA.elm")});
 }
 
 void TestProgramFlow::cancelInIncompleteDataMessageEndsAtOnce() {

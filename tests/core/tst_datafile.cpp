@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <random>
+#include <thread>
+#include <vector>
 
-#include "../records/filesizelimit.h"
 #include "catalogue.h"
 #include "coretestsupport.h"
 #include "cp1251.h"
@@ -203,7 +204,7 @@ TEST(ShippedDataFile, HoldsA118LineTableThatPupilsCanType) {
     }
 }
 
-// ---- decodeElementData and loadElementTexts on files -------------------------
+// ---- decodeElementData and loadElementTexts ---------------------------------
 
 class DataFolder : public testing::Test {
 protected:
@@ -213,9 +214,10 @@ protected:
 
 TEST_F(DataFolder, DecodingTheShippedFileFillsTheCatalogue) {
     ASSERT_TRUE(QFile::copy(shippedDataFile(), path("DATA.elm")));
-    ASSERT_TRUE(decodeElementData(dir.path()).ok);
+    DecodedElementText decoded;
+    ASSERT_TRUE(decodeElementData(dir.path(), decoded).ok);
     ElementCatalogue catalogue;
-    ASSERT_TRUE(loadElementTexts(dir.path(), catalogue).ok);
+    ASSERT_TRUE(loadElementTexts(decoded, catalogue).ok);
     EXPECT_EQ(catalogue[0].name, QStringLiteral("Гідроген"));
     EXPECT_EQ(catalogue[0].pronunciation, QStringLiteral("аш"));
     EXPECT_EQ(catalogue[56].name, QStringLiteral("Лантан"));
@@ -231,8 +233,9 @@ protected:
         QTemporaryDir dir;
         const QString folder = dir.path();
         if (!QFile::copy(shippedDataFile(), QDir(folder).filePath("DATA.elm"))) return;
-        if (!decodeElementData(folder).ok) return;
-        loaded = loadElementTexts(folder, catalogue).ok;
+        DecodedElementText decoded;
+        if (!decodeElementData(folder, decoded).ok) return;
+        loaded = loadElementTexts(decoded, catalogue).ok;
     }
     static inline ElementCatalogue catalogue;
     static inline bool loaded = false;
@@ -284,16 +287,23 @@ TEST_F(ShippedTexts, EveryOtherSymbolIsReadAsTheNameInLowerCase) {
     }
 }
 
-TEST_F(DataFolder, RerunningTruncatesAndGivesTheSameFile) {
+// A "DATA~" in the folder, left by an older version or planted, is neither
+// read nor changed, and decoding again gives the same text.
+TEST_F(DataFolder, DecodesIntoMemoryOnly) {
     QByteArray plain = "BC/bc";
     for (int k = 1; k < kElementCount; ++k) plain += "\rBC/bc";
     ASSERT_TRUE(writeBytes(path("DATA.elm"), encodeElementBytes(plain, 1)));
-    ASSERT_TRUE(writeBytes(path("DATA~"), QByteArray(5000, 'x')));
-    ASSERT_TRUE(decodeElementData(dir.path()).ok);
-    const QByteArray first = readBytes(path("DATA~"));
-    EXPECT_EQ(first, decodedForm(plain));
-    ASSERT_TRUE(decodeElementData(dir.path()).ok);
-    EXPECT_EQ(readBytes(path("DATA~")), first);
+    ASSERT_TRUE(writeBytes(path("DATA~"), "Old/old\r\n"));
+    DecodedElementText first;
+    ASSERT_TRUE(decodeElementData(dir.path(), first).ok);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, decodedForm(plain));
+    DecodedElementText second;
+    ASSERT_TRUE(decodeElementData(dir.path(), second).ok);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(readBytes(path("DATA~")), QByteArray("Old/old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"DATA.elm", "DATA~"}));
 }
 
 struct FailingSource {
@@ -303,16 +313,19 @@ struct FailingSource {
 
 class DataFolderFailure : public DataFolder, public testing::WithParamInterface<FailingSource> {};
 
-TEST_P(DataFolderFailure, ReportsAndLeavesNoDecodedFile) {
+TEST_P(DataFolderFailure, ReportsAndLeavesNoDecodedText) {
     if (GetParam().source) {
         ASSERT_TRUE(writeBytes(path("DATA.elm"), *GetParam().source));
     }
-    // A decoded file from an earlier run must not pass for this one.
-    ASSERT_TRUE(writeBytes(path("DATA~"), "Old/old\r\n"));
-    const DataFileStatus status = decodeElementData(dir.path());
+    // Text decoded earlier must not pass for this run's.
+    DecodedElementText decoded = QByteArray("Old/old\r\n");
+    const DataFileStatus status = decodeElementData(dir.path(), decoded);
     EXPECT_FALSE(status.ok);
     EXPECT_TRUE(status.error.contains(QStringLiteral("DATA.elm"))) << status.error.toStdString();
-    EXPECT_FALSE(QFile::exists(path("DATA~")));
+    EXPECT_FALSE(decoded.has_value());
+    ElementCatalogue catalogue;
+    EXPECT_FALSE(loadElementTexts(decoded, catalogue).ok);
+    EXPECT_TRUE(catalogue[0].name.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -323,16 +336,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailingSource>& info) { return info.param.name; });
 
 // Data files that decode, but not to a whole table: the names found are
-// written, and the loss is told.
+// kept, and the loss is told.
 class IncompleteDataFile : public DataFolder, public testing::WithParamInterface<const char*> {};
 
 TEST_P(IncompleteDataFile, IsReported) {
     ASSERT_TRUE(QFile::copy(
         envPath("CHEMARIN_TEST_DATA") + QStringLiteral("/datafile/") + QLatin1String(GetParam()),
         path("DATA.elm")));
-    const DataFileStatus status = decodeElementData(dir.path());
+    DecodedElementText decoded;
+    const DataFileStatus status = decodeElementData(dir.path(), decoded);
     EXPECT_FALSE(status.ok);
     EXPECT_TRUE(status.error.contains(QStringLiteral("DATA.elm"))) << status.error.toStdString();
+    EXPECT_TRUE(decoded.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, IncompleteDataFile,
@@ -345,17 +360,27 @@ INSTANTIATE_TEST_SUITE_P(Files, IncompleteDataFile,
                              return name;
                          });
 
-// A full disk: "DATA~" cannot be written whole, so none is left and it is told.
-TEST_F(DataFolder, DecodedFileThatCannotBeWrittenWholeIsReported) {
+// Two copies of the program starting at once from one folder (two pupils on
+// two accounts) each get every name.
+TEST_F(DataFolder, TwoDecodingsAtOnceBothGetEveryName) {
     ASSERT_TRUE(QFile::copy(shippedDataFile(), path("DATA.elm")));
-    DataFileStatus status;
-    {
-        RecordsTest::FileSizeLimit limit(512);
-        status = decodeElementData(dir.path());
+    ElementCatalogue catalogues[2];
+    DataFileStatus statuses[2];
+    std::vector<std::thread> copies;
+    for (int i = 0; i < 2; ++i) {
+        copies.emplace_back([&, i] {
+            DecodedElementText decoded;
+            statuses[i] = decodeElementData(dir.path(), decoded);
+            if (statuses[i].ok) statuses[i] = loadElementTexts(decoded, catalogues[i]);
+        });
     }
-    EXPECT_FALSE(status.ok);
-    EXPECT_TRUE(status.error.contains(QStringLiteral("DATA~"))) << status.error.toStdString();
-    EXPECT_FALSE(QFile::exists(path("DATA~")));
+    for (std::thread& copy : copies) copy.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(statuses[i].ok) << statuses[i].error.toStdString();
+        int named = 0;
+        for (int k = 0; k < kElementCount; ++k) named += catalogues[i][k].name.isEmpty() ? 0 : 1;
+        EXPECT_EQ(named, kElementCount - 3) << "copy " << i;  // slots 112, 114, 116 are unnamed
+    }
 }
 
 struct TextsCase {
@@ -371,10 +396,9 @@ class ElementTexts : public DataFolder, public testing::WithParamInterface<Texts
 
 TEST_P(ElementTexts, FillsSlotsLineByLine) {
     const TextsCase& c = GetParam();
-    ASSERT_TRUE(writeBytes(path("DATA~"), c.decoded));
     ElementCatalogue catalogue;
     catalogue[c.slot].name = QStringLiteral("stale");
-    EXPECT_EQ(loadElementTexts(dir.path(), catalogue).ok, c.ok);
+    EXPECT_EQ(loadElementTexts(c.decoded, catalogue).ok, c.ok);
     EXPECT_EQ(catalogue[c.slot].name, c.expectedName);
     EXPECT_EQ(catalogue[c.slot].pronunciation, c.expectedPronunciation);
 }
@@ -400,9 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextsCase{"SlashBeyondTheLastSlotFails", lines(119, "n/p"), false, 117, "n", "p"}),
     [](const testing::TestParamInfo<TextsCase>& info) { return info.param.name; });
 
-TEST_F(DataFolder, MissingDecodedFileIsReported) {
+TEST_F(DataFolder, NoDecodedTextIsReported) {
     ElementCatalogue catalogue;
-    const DataFileStatus status = loadElementTexts(dir.path(), catalogue);
+    const DataFileStatus status = loadElementTexts(std::nullopt, catalogue);
     EXPECT_FALSE(status.ok);
     EXPECT_FALSE(status.error.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <set>
 
@@ -355,16 +356,46 @@ TEST_F(Engine, TaskLayoutIsForcedBack) {
     EXPECT_EQ(layouts.activeLayoutName(), kEn);
 }
 
-TEST_F(Engine, UnloadRemovesDecodedFileAndRestoresStartLayout) {
+TEST_F(Engine, UnloadDropsDecodedTextAndRestoresStartLayout) {
     select({"0"});
     engine.load(dir.path());
-    const QString decoded = QDir(dir.path()).filePath("DATA~");
-    EXPECT_TRUE(QFile::exists(decoded));
+    ASSERT_TRUE(engine.decodedText().has_value());
     EXPECT_NE(layouts.activeLayoutName(), kStartLayout);
-    engine.unload(dir.path());
-    EXPECT_FALSE(QFile::exists(decoded));
+    engine.unload();
+    EXPECT_FALSE(engine.decodedText().has_value());
     EXPECT_EQ(layouts.activeLayoutName(), kStartLayout);
-    engine.unload(dir.path());  // nothing left to remove: no harm
+    engine.unload();  // nothing left to drop: no harm
+}
+
+// Another account may plant "DATA~" in a shared folder as a link to a file of
+// whoever starts the program next: loading and unloading must not touch it.
+TEST_F(Engine, PlantedDecodedFileLinkIsNotFollowed) {
+    QTemporaryDir victimDir;
+    const QString victim = QDir(victimDir.path()).filePath("private.txt");
+    ASSERT_TRUE(writeBytes(victim, "the teacher's own text"));
+    const QString planted = QDir(dir.path()).filePath("DATA~");
+    ASSERT_TRUE(QFile::link(victim, planted));
+    select({"0"});
+    engine.load(dir.path());
+    EXPECT_EQ(catalogue[0].name, QStringLiteral("Гідроген"));
+    engine.unload();
+    EXPECT_EQ(readBytes(victim), QByteArray("the teacher's own text"));
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
+}
+
+// Two copies on one folder: the one that ends first takes nothing from the
+// other, whose selection window still reads every name.
+TEST_F(Engine, OneCopysUnloadLeavesTheOtherItsNames) {
+    select({"0"});
+    ElementCatalogue otherCatalogue;
+    TestEngine other{otherCatalogue, store, layouts, random};
+    engine.load(dir.path());
+    other.load(dir.path());
+    engine.unload();
+    ElementCatalogue selectionWindowCatalogue;
+    ASSERT_TRUE(loadElementTexts(other.decodedText(), selectionWindowCatalogue).ok);
+    EXPECT_EQ(selectionWindowCatalogue[117].name, QStringLiteral("Унуноктій"));
+    EXPECT_EQ(otherCatalogue[0].name, QStringLiteral("Гідроген"));
 }
 
 TEST_F(Engine, MissingDataFileStillRunsWithEmptyNames) {

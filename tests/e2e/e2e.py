@@ -166,16 +166,19 @@ def administrator(s):
 
 
 def cancel(s):
-    leftover = os.path.join(s.folder, "DATA~")
-    with open(leftover, "w") as f:
-        f.write("left from an earlier run\r\n")
+    # Not the program's: it keeps its decoded data in memory, and the file may
+    # be another running copy's.
+    foreign = os.path.join(s.folder, "DATA~")
+    with open(foreign, "w") as f:
+        f.write("another copy's\r\n")
     s.launch()
     s.wait_window(SIGN_IN)
     s.screenshot("sign-in")
     s.key("Escape")
     assert s.wait_exit() == 0
     assert not os.path.exists(os.path.join(s.folder, "Results.sum"))
-    assert not os.path.exists(leftover)
+    with open(foreign) as f:
+        assert f.read() == "another copy's\n"
 
 
 def incomplete(s):

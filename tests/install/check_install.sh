@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The installed program folder is self-contained: program, data, help files,
-# results companion, icon and a launcher that points into the folder.
+# A portable install: the program folder is self-contained (program, data,
+# help files, results companion, icon and a launcher that points into the
+# folder), and nothing in it is writable by anyone but its owner.
 set -euo pipefail
 build="$1"
 prefix="$(mktemp -d)/Chemarin programs"   # a space in the path must not break the launcher
@@ -20,6 +21,11 @@ version="$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/Chemarin" --version)" || {
 [[ "$version" =~ ^Chemarin\ [0-9] ]] || { echo "Chemarin --version said: $version"; failed=1; }
 # The companion reads nothing that is not there, with a clear message and a failure code.
 if "$prefix/chemarin-results" "$prefix/Results.sum" 2>/dev/null; then echo "missing file accepted"; failed=1; fi
+# Neither the group nor others may change or replace anything; nothing is set-ID.
+loose="$(find "$prefix" -mindepth 1 -perm /g+w,o+w,u+s,g+s -printf '%m %P\n')"
+[ -z "$loose" ] || { echo "writable by others, or set-ID: $loose"; failed=1; }
+# Only the package installs the writer and the class configuration.
+[ ! -e "$prefix/chemarin-journal" ] && [ ! -e "$prefix/etc" ] || { echo "package files in a portable install"; failed=1; }
 # Nothing but the program folder's own files.
 extra=$(ls -A "$prefix" | grep -vxE 'Chemarin|DATA.elm|Chemarin.chm|puple.chm|chemarin-results|chemarin.png|chemarin.desktop' || true)
 [ -z "$extra" ] || { echo "unexpected files: $extra"; failed=1; }

@@ -1,9 +1,11 @@
 // What the README and the teacher's help tell a teacher who forgot the
-// administrator name must work, and must stay what they tell.
+// administrator name of a portable install must work, and must stay what they tell.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "adminname.h"
@@ -12,6 +14,14 @@
 namespace {
 
 const QString kDefaultName = QStringLiteral(CHEMARIN_DEFAULT_ADMIN_NAME);
+
+// The default name as a word of its own, not inside a longer one.
+bool printsDefaultName(const QString& text) {
+    const QRegularExpression asWord(QStringLiteral("(?<!\\w)") +
+                                    QRegularExpression::escape(kDefaultName) +
+                                    QStringLiteral("(?!\\w)"));
+    return asWord.match(text).hasMatch();
+}
 
 QString readText(const QString& path) {
     QFile f(path);
@@ -65,13 +75,20 @@ TEST(AdminNameReset, DeletingTheDocumentedLineRestoresTheDefault) {
 class AdminNameDocs : public testing::TestWithParam<const char*> {};
 
 // The teacher's help is in the source folder as UTF-8, recoded only when compiled.
-TEST_P(AdminNameDocs, NameTheDefaultAndHowToResetIt) {
+// The help opens from the sign-in dialog, where any pupil can press F1, and the
+// README and man page are public: none of them prints the default name, they
+// say where it comes from and how a forgotten one is reset.
+TEST_P(AdminNameDocs, TellHowToResetItWithoutPrintingTheDefault) {
+    // A man page writes a hyphen as "\\-".
     const QString text =
-        readText(QStringLiteral(CHEMARIN_SOURCE_DIR "/") + QLatin1String(GetParam()));
+        readText(QStringLiteral(CHEMARIN_SOURCE_DIR "/") + QLatin1String(GetParam()))
+            .replace(QStringLiteral("\\-"), QStringLiteral("-"));
     ASSERT_FALSE(text.isEmpty()) << GetParam();
     for (const QString& needed :
-         {kDefaultName, QStringLiteral("~/.config/Chemarin/Chemarin.ini"),
-          QStringLiteral("[Admin]"), QStringLiteral("Name="), QStringLiteral("Задати")})
+         {QStringLiteral("CHEMARIN_DEFAULT_ADMIN_NAME"),
+          QStringLiteral("~/.config/Chemarin/Chemarin.ini"), QStringLiteral("[Admin]"),
+          QStringLiteral("Name="), QStringLiteral("Задати"),
+          QStringLiteral("chemarin-journal init-admin")})
         EXPECT_TRUE(text.contains(needed)) << GetParam() << " lacks " << needed.toStdString();
 }
 
@@ -85,3 +102,18 @@ INSTANTIATE_TEST_SUITE_P(Files, AdminNameDocs,
                                  .remove(QLatin1Char('-'))
                                  .toStdString();
                          });
+
+// Every help page (a pupil opens them with F1), the README and the man pages.
+TEST(AdminNameDocs, NoPublicTextPrintsTheDefault) {
+    const QString source = QStringLiteral(CHEMARIN_SOURCE_DIR);
+    QStringList files{source + QStringLiteral("/README.md")};
+    for (const QString& folder : {QStringLiteral("/resources/help"), QStringLiteral("/docs/man")}) {
+        QDirIterator it(source + folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+    }
+    ASSERT_GT(files.size(), 10);
+    for (const QString& file : std::as_const(files)) {
+        if (file.endsWith(QLatin1String(".png"))) continue;
+        EXPECT_FALSE(printsDefaultName(readText(file))) << file.toStdString();
+    }
+}

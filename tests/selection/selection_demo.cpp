@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     const QString source =
         qEnvironmentVariable("CHEMARIN_PROGRAM_DIR") + QStringLiteral("/DATA.elm");
     QFile::copy(source, folder.filePath(QStringLiteral("DATA.elm")));
-    decodeElementData(folder.path());
+    DecodedElementText decoded;
+    decodeElementData(folder.path(), decoded);
 
     ElementCatalogue catalogue;
     MemorySettingsStore store;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
                            QStringLiteral("1"));
 
     QtMessageBoxes messages;
-    auto* form = new SelectionWindow(folder.path(), catalogue, store, messages);
+    auto* form = new SelectionWindow(decoded, catalogue, store, messages);
     form->show();
     return app.exec();
 }

@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "catalogue.h"
@@ -85,8 +84,9 @@ void TestSelectionFit::placement() {
 
 namespace {
 
+// Nothing decoded: the names stay empty, the layout is the same.
 struct Fixture {
-    QTemporaryDir folder;
+    DecodedElementText decoded;
     ElementCatalogue catalogue;
     MemorySettingsStore store;
     FakeMessageBoxes messages;
@@ -96,7 +96,7 @@ struct Fixture {
 
 void TestSelectionFit::windowFitsAndIsCentredOnItsScreen() {
     Fixture fixture;
-    SelectionWindow form(fixture.folder.path(), fixture.catalogue, fixture.store, fixture.messages);
+    SelectionWindow form(fixture.decoded, fixture.catalogue, fixture.store, fixture.messages);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -129,7 +129,7 @@ void TestSelectionFit::windowFitsAndIsCentredOnItsScreen() {
 
 void TestSelectionFit::windowScalesAsAWhole() {
     Fixture fixture;
-    SelectionWindow form(fixture.folder.path(), fixture.catalogue, fixture.store, fixture.messages);
+    SelectionWindow form(fixture.decoded, fixture.catalogue, fixture.store, fixture.messages);
     form.setScale(1.0);
     const int fullBoxFont = QFontInfo(form.elementBox(0)->font()).pixelSize();
     const QRect fullWindow = form.rect();

@@ -168,8 +168,8 @@ private slots:
     void painterWithoutPicturePaintsNothing();
 
 private:
-    // A form over the fixture's folder, catalogue and store; the data file is
-    // copied in as "DATA~" first ("" = no data file).
+    // A form over the fixture's catalogue and store, reading the decoded text
+    // from a data file ("" = nothing was decoded).
     SelectionWindow* makeForm(const QString& dataFile);
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -198,14 +198,17 @@ void TestSelectionWindow::cleanup() {
 }
 
 SelectionWindow* TestSelectionWindow::makeForm(const QString& dataFile) {
-    const QString target = m_folder->filePath(QStringLiteral("DATA~"));
-    QFile::remove(target);
-    if (!dataFile.isEmpty() && !QFile::copy(dataPath(dataFile), target)) {
-        qWarning() << "missing test data" << dataFile;
-        return nullptr;
+    DecodedElementText decoded;
+    if (!dataFile.isEmpty()) {
+        QFile file(dataPath(dataFile));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning() << "missing test data" << dataFile;
+            return nullptr;
+        }
+        decoded = file.readAll();
     }
     delete m_form.data();
-    m_form = new SelectionWindow(m_folder->path(), *m_catalogue, *m_store, m_messageBoxes);
+    m_form = new SelectionWindow(decoded, *m_catalogue, *m_store, m_messageBoxes);
     return m_form;
 }
 
@@ -482,7 +485,7 @@ void TestSelectionWindow::load_data() {
     QTest::newRow("no Elements section: nothing ticked")
         << "valid_first_five.DATA~" << QStringList() << QList<int>{} << 4 << "Бор"
         << "бор";
-    QTest::newRow("no data file: load ends before the selection")
+    QTest::newRow("nothing decoded: load ends before the selection")
         << "" << someKeys << QList<int>{} << 0 << ""
         << "";
     QTest::newRow("line without slash leaves its slot empty")

@@ -629,14 +629,15 @@ void TstTestWindow::exitUnloads() {
     h.layouts.setActiveByHand(kUk);  // the layout active before the window loaded
     h.start();
     QCOMPARE(h.layouts.activeLayoutName(), kEn);
-    QVERIFY(QFile::exists(h.path("DATA~")));
+    QVERIFY(h.form->engine().decodedText().has_value());
+    QVERIFY2(!QFile::exists(h.path("DATA~")), "the decoded data stays in memory");
     QSignalSpy exit(h.form.get(), &TestWindow::exitRequested);
     if (byKeyboard)
         h.key(Qt::Key_F4, {}, Qt::AltModifier);
     else
         QTest::mouseClick(h.child<QWidget>("Picture1"), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(exit.size(), 1);
-    QVERIFY(!QFile::exists(h.path("DATA~")));
+    QVERIFY(!h.form->engine().decodedText().has_value());
     QCOMPARE(h.layouts.activeLayoutName(), kUk);
     QCOMPARE(h.help.closeAllCalls, 1);
     QCOMPARE(h.pause.totalMilliseconds, 1000);
@@ -645,11 +646,12 @@ void TstTestWindow::exitUnloads() {
 
 void TstTestWindow::unloadWithoutLoadIsHarmless() {
     TestWindowHarness h(kFourElements, {});
-    QFile leftover(h.path("DATA~"));
-    QVERIFY(leftover.open(QIODevice::WriteOnly));
-    leftover.close();
+    // Not this program's file (it may be another running copy's): it stays.
+    QFile foreign(h.path("DATA~"));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
     h.form->formUnload();
-    QVERIFY(!QFile::exists(h.path("DATA~")));
+    QVERIFY(QFile::exists(h.path("DATA~")));
     QCOMPARE(h.layouts.activeLayoutName(), kEn);
     QCOMPARE(h.help.closeAllCalls, 1);
 }
