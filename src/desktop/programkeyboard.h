@@ -30,7 +30,7 @@ public:
     QString activeLayoutName() const override;
     void activate(const QString& layoutName) override;
 
-    // "00000422" when the system keyboard locale is Ukrainian, else "00000409".
+    // The Ukrainian layout when the system keyboard locale is Ukrainian, else English.
     static QString systemLayoutName();
     static QString layoutNameFor(const QLocale& locale);
     // The desktop's layout switch, or null where the desktop offers none.
