@@ -122,8 +122,16 @@ QString ProgramKeyboard::translateKey(const QKeyEvent& event, KeyboardLayout lay
     }
     if (event.key() == Qt::Key_Backspace) return QString(QChar(8));
     const QString text = event.text();
-    if (text.size() != 1) return text;
     const bool shift = mods.testFlag(Qt::ShiftModifier);
+    if (text.isEmpty()) {
+        // A dead key of the system layout (the circumflex of a German
+        // keyboard) types nothing itself, but its position still is a key of
+        // the block.
+        const QChar c = KeyTranslation::characterAt(layout, nativeKeyCode(event), shift,
+                                                    shift != capsLockOn(event));
+        return c.isNull() ? QString() : QString(c);
+    }
+    if (text.size() != 1) return text;
     return QString(KeyTranslation::translate(layout, nativeKeyCode(event), text.at(0), shift,
                                              capsLockOn(event), keymap));
 }

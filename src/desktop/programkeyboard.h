@@ -37,8 +37,8 @@ public:
     static std::unique_ptr<DesktopLayoutSwitch> systemDesktopSwitch();
 
     // The text a key event gives in `layout`: backspace code 8 for Backspace
-    // and Ctrl+H, nothing for keys without text and other Ctrl, Alt and Meta
-    // combinations. `keymap` tells physical keys from lent key codes; the
+    // and Ctrl+H, nothing for other Ctrl, Alt and Meta combinations and for
+    // keys without text off the letter block. `keymap` tells physical keys from lent key codes; the
     // first form asks the system's.
     static QString translateKey(const QKeyEvent& event, KeyboardLayout layout);
     static QString translateKey(const QKeyEvent& event, KeyboardLayout layout, Keymap& keymap);

@@ -48,6 +48,12 @@ void TstProgramKeyboard::translatesAKeyEvent_data() {
     QTest::newRow("synthesised event without scan code")
         << KeyboardLayout::Ukrainian << int(Qt::Key_A) << 0u << 0u << "A" << int(Qt::ShiftModifier)
         << "Ф";
+    QTest::newRow("dead circumflex of a German keyboard is the apostrophe key")
+        << KeyboardLayout::Ukrainian << int(Qt::Key_Dead_Circumflex) << 49u << 0u << QString()
+        << none << "'";
+    QTest::newRow("dead grave of a German keyboard (Shift on the acute key), symbol task")
+        << KeyboardLayout::English << int(Qt::Key_Dead_Grave) << 21u << 0u << QString()
+        << int(Qt::ShiftModifier) << "+";
     QTest::newRow("keys without text stay without text")
         << KeyboardLayout::Ukrainian << int(Qt::Key_F1) << 67u << 0u << QString() << none
         << QString();
