@@ -11,6 +11,7 @@ build="${CHEMARIN_BUILD_DIR:-$here/build}"
 program_packages=(
   build-essential cmake ninja-build ccache pkg-config dpkg-dev
   qt6-base-dev qt6-base-dev-tools libsodium-dev libchm-dev fp-utils libxcb1-dev
+  libxkbcommon-dev libxkbcommon-x11-dev
 )
 # What the tests, the benchmarks and the headless run need besides.
 test_packages=(

@@ -7,12 +7,11 @@
 
 #include "datafile.h"
 #include "grading.h"
-#include "layoutidentifiers.h"
+#include "keyboardlayouts.h"
 #include "usermode.h"
 
 class ElementCatalogue;
 class SettingsStore;
-class KeyboardLayouts;
 
 // The prompt shown for a kind; empty for TaskKind::None.
 QString promptFor(TaskKind kind);

@@ -34,13 +34,13 @@ constexpr std::array<KeyRow, 6> kUkrainian{{
     {52, u"ячсмитьбю.", u"ЯЧСМИТЬБЮ,"},
 }};
 
-const std::array<KeyRow, 6>& tableFor(const QString& layoutName) {
-    return layoutName == QLatin1String("00000422") ? kUkrainian : kEnglish;
+const std::array<KeyRow, 6>& tableFor(KeyboardLayout layout) {
+    return layout == KeyboardLayout::Ukrainian ? kUkrainian : kEnglish;
 }
 
-QString otherLayout(const QString& layoutName) {
-    return layoutName == QLatin1String("00000422") ? QStringLiteral("00000409")
-                                                   : QStringLiteral("00000422");
+KeyboardLayout otherLayout(KeyboardLayout layout) {
+    return layout == KeyboardLayout::Ukrainian ? KeyboardLayout::English
+                                               : KeyboardLayout::Ukrainian;
 }
 
 int length(const char16_t* text) {
@@ -50,25 +50,77 @@ int length(const char16_t* text) {
 }
 
 // Whether `typed` is one of the characters key `x11KeyCode` carries in either
-// layout, plain or shifted. A key that gives something else was remapped on
-// the way (xdotool, VNC and on-screen keyboards lend out spare or foreign key
-// codes), so its code says nothing about the key the user meant.
-bool belongsToKey(int x11KeyCode, QChar typed) {
-    for (const auto* table : {&kEnglish, &kUkrainian}) {
-        for (const KeyRow& row : *table) {
-            const int offset = x11KeyCode - row.firstKeyCode;
-            if (offset < 0 || offset >= length(row.plain)) continue;
-            if (QChar(row.plain[offset]) == typed || QChar(row.shifted[offset]) == typed)
-                return true;
-        }
+// table, plain or shifted.
+bool tablesPutOnKey(int x11KeyCode, QChar typed) {
+    for (const KeyboardLayout layout : {KeyboardLayout::English, KeyboardLayout::Ukrainian}) {
+        const KeyPosition pos = positionOf(layout, typed);
+        if (pos.x11KeyCode == x11KeyCode) return true;
     }
     return false;
 }
 
+bool inTables(QChar typed) {
+    return positionOf(KeyboardLayout::English, typed).x11KeyCode != 0 ||
+           positionOf(KeyboardLayout::Ukrainian, typed).x11KeyCode != 0;
+}
+
+// Where the key code gives `typed`, from the two tables alone, for platforms
+// that show no keymap. A block key that gives a character of neither table
+// belongs to a layout the tables do not know (ы of a Russian layout on the і
+// key) and is taken as physical; one that gives a character the tables put on
+// another key was lent to it on the way.
+KeyLevel levelFromTables(int x11KeyCode, QChar typed) {
+    if (characterAt(KeyboardLayout::English, x11KeyCode, false, false).isNull())
+        return KeyLevel::None;
+    if (tablesPutOnKey(x11KeyCode, typed)) return KeyLevel::Base;
+    return inTables(typed) ? KeyLevel::None : KeyLevel::Base;
+}
+
+KeyLevel levelOnKey(int x11KeyCode, QChar typed, Keymap& keymap) {
+    std::optional<KeyLevel> level = keymap.levelOf(x11KeyCode, typed);
+    if (!level) return levelFromTables(x11KeyCode, typed);
+    // Caps Lock on a key whose capital is not its shifted level still gives
+    // the letter of that key.
+    if (*level == KeyLevel::None && typed.isLetter()) {
+        const QChar otherCase = typed.isUpper() ? typed.toLower() : typed.toUpper();
+        if (otherCase != typed) level = keymap.levelOf(x11KeyCode, otherCase);
+    }
+    return level.value_or(KeyLevel::None);
+}
+
+// A character the task can take as it is: a letter of the layout, or the
+// apostrophe of Ukrainian words.
+bool inAlphabet(KeyboardLayout layout, QChar typed) {
+    if (layout == KeyboardLayout::Ukrainian && typed == QLatin1Char('\'')) return true;
+    return typed.isLetter() && positionOf(layout, typed).x11KeyCode != 0;
+}
+
+// The character moved from the other layout's table to the same key of this
+// one. A character sent on a lent key code was chosen by whoever sent it, so
+// one that the task can take stays (`keepAlphabet`); without a key code the
+// character stands for a key of the other layout, as a US keyboard's quote
+// key stands for є.
+QChar byCharacter(KeyboardLayout layout, QChar typed, bool capsLock, bool keepAlphabet) {
+    if (keepAlphabet && inAlphabet(layout, typed)) return typed;
+    const KeyPosition pos = positionOf(otherLayout(layout), typed);
+    if (pos.x11KeyCode == 0) return typed;
+    const bool shifted = typed.isLetter() ? (typed.isUpper() != capsLock) : pos.shifted;
+    const bool upper = typed.isLetter() ? typed.isUpper() : (pos.shifted != capsLock);
+    const QChar c = characterAt(layout, pos.x11KeyCode, shifted, upper);
+    return c.isNull() ? typed : c;
+}
+
 }  // namespace
 
-QChar characterAt(const QString& layoutName, int x11KeyCode, bool shifted, bool upper) {
-    for (const KeyRow& row : tableFor(layoutName)) {
+QList<int> blockKeyCodes() {
+    QList<int> codes;
+    for (const KeyRow& row : kEnglish)
+        for (int i = 0; i < length(row.plain); ++i) codes << row.firstKeyCode + i;
+    return codes;
+}
+
+QChar characterAt(KeyboardLayout layout, int x11KeyCode, bool shifted, bool upper) {
+    for (const KeyRow& row : tableFor(layout)) {
         const int offset = x11KeyCode - row.firstKeyCode;
         if (offset < 0 || offset >= length(row.plain)) continue;
         const QChar plain(row.plain[offset]);
@@ -78,8 +130,8 @@ QChar characterAt(const QString& layoutName, int x11KeyCode, bool shifted, bool 
     return {};
 }
 
-KeyPosition positionOf(const QString& layoutName, QChar typed) {
-    for (const KeyRow& row : tableFor(layoutName)) {
+KeyPosition positionOf(KeyboardLayout layout, QChar typed) {
+    for (const KeyRow& row : tableFor(layout)) {
         const int n = length(row.plain);
         for (int i = 0; i < n; ++i) {
             if (QChar(row.plain[i]) == typed) return {row.firstKeyCode + i, false};
@@ -89,18 +141,25 @@ KeyPosition positionOf(const QString& layoutName, QChar typed) {
     return {};
 }
 
-QChar translate(const QString& layoutName, int x11KeyCode, QChar typed, bool shift, bool capsLock) {
-    if (belongsToKey(x11KeyCode, typed)) {
-        // A letter the system typed already carries Shift and Caps Lock in its case.
-        const bool upper = typed.isLetter() ? typed.isUpper() : (shift != capsLock);
-        return characterAt(layoutName, x11KeyCode, shift, upper);
+QChar translate(KeyboardLayout layout, int x11KeyCode, QChar typed, bool shift, bool capsLock,
+                Keymap& keymap) {
+    if (x11KeyCode != 0) {
+        switch (levelOnKey(x11KeyCode, typed, keymap)) {
+            case KeyLevel::Base: {
+                // A letter the system typed already carries Shift and Caps Lock in its case.
+                const bool upper = typed.isLetter() ? typed.isUpper() : (shift != capsLock);
+                const QChar c = characterAt(layout, x11KeyCode, shift, upper);
+                if (!c.isNull()) return c;
+                break;  // a physical key off the block, or a spare code given a character
+            }
+            case KeyLevel::Extra:
+                return typed;
+            case KeyLevel::None:
+                break;
+        }
+        return byCharacter(layout, typed, capsLock, true);
     }
-    const KeyPosition pos = positionOf(otherLayout(layoutName), typed);
-    if (pos.x11KeyCode == 0) return typed;
-    const bool shifted = typed.isLetter() ? (typed.isUpper() != capsLock) : pos.shifted;
-    const bool upper = typed.isLetter() ? typed.isUpper() : (pos.shifted != capsLock);
-    const QChar c = characterAt(layoutName, pos.x11KeyCode, shifted, upper);
-    return c.isNull() ? typed : c;
+    return byCharacter(layout, typed, capsLock, false);
 }
 
 }  // namespace KeyTranslation

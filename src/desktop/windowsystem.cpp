@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 
-#if __has_include(<xcb/xcb.h>)
-#include <xcb/xcb.h>
+#if !defined(CHEMARIN_HAS_XCB) && __has_include(<xcb/xcb.h>)
 #define CHEMARIN_HAS_XCB 1
+#endif
+#ifdef CHEMARIN_HAS_XCB
+#include <xcb/xcb.h>
 #endif
 
 namespace WindowSystem {

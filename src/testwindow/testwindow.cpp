@@ -302,10 +302,10 @@ void TestWindow::keyDown(QKeyEvent* event) {
 
 void TestWindow::keyPress(QKeyEvent* event) {
     if (event->modifiers().testFlag(Qt::AltModifier)) return;
-    const QString text =
-        event->key() == Qt::Key_Backspace
-            ? QString(QChar(8))
-            : ProgramKeyboard::translateKey(*event, m_services.layouts.activeLayoutName());
+    // Keys give the characters of the task's layout, even between a layout
+    // switched by hand and the key release that switches it back.
+    const QString text = ProgramKeyboard::translateKey(
+        *event, m_engine.state().taskLayout.value_or(KeyboardLayout::English));
     if (text.size() != 1) return;
     const int code = Cp1251::fromUnicode(text.at(0));
     if (code < 0) return;  // no character of code page 1251

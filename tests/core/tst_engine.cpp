@@ -8,8 +8,8 @@
 
 #include "catalogue.h"
 #include "coretestsupport.h"
-#include "desktopfakes.h"
 #include "keyboardlayouts.h"
+#include "keyboardlayoutsfake.h"
 #include "testengine.h"
 
 using namespace coretest;

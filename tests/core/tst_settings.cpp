@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "catalogue.h"
-#include "desktopfakes.h"
 #include "keyboardlayouts.h"
+#include "keyboardlayoutsfake.h"
 #include "selection.h"
 #include "settingsstore.h"
 #include "testengine.h"

@@ -1,7 +1,15 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "desktopfakes.h"
 #include "programkeyboard.h"
+
+Q_DECLARE_METATYPE(KeyboardLayout)
+
+namespace {
+const QString kUkName = layoutIdentifier(KeyboardLayout::Ukrainian);
+const QString kEnName = layoutIdentifier(KeyboardLayout::English);
+}  // namespace
 
 class TstProgramKeyboard : public QObject {
     Q_OBJECT
@@ -14,10 +22,13 @@ private slots:
     void layoutNameOfALocale();
     void activateKeepsOnlyTheTwoLayouts();
     void startsWithALayoutItCanTranslateInto();
+    void desktopFollowsTheTask();
+    void handSwitchedDesktopLayoutIsSeen();
+    void desktopThatCannotSwitchLeavesTheProgramsLayout();
 };
 
 void TstProgramKeyboard::translatesAKeyEvent_data() {
-    QTest::addColumn<QString>("layout");
+    QTest::addColumn<KeyboardLayout>("layout");
     QTest::addColumn<int>("key");
     QTest::addColumn<quint32>("scanCode");
     QTest::addColumn<quint32>("nativeModifiers");
@@ -27,19 +38,29 @@ void TstProgramKeyboard::translatesAKeyEvent_data() {
 
     const int none = Qt::NoModifier;
     QTest::newRow("scan code of Q in Ukrainian")
-        << "00000422" << int(Qt::Key_Q) << 24u << 0u << "q" << none << "й";
+        << KeyboardLayout::Ukrainian << int(Qt::Key_Q) << 24u << 0u << "q" << none << "й";
     QTest::newRow("X11 lock modifier gives the capital of a bracket key")
-        << "00000422" << int(Qt::Key_BracketLeft) << 34u << 0x2u << "[" << none << "Х";
+        << KeyboardLayout::Ukrainian << int(Qt::Key_BracketLeft) << 34u << 0x2u << "[" << none
+        << "Х";
     QTest::newRow("Ukrainian system, symbol task")
-        << "00000409" << int(Qt::Key_unknown) << 38u << 0u << QString("ф") << none << "a";
+        << KeyboardLayout::English << int(Qt::Key_unknown) << 38u << 0u << QString("ф") << none
+        << "a";
     QTest::newRow("synthesised event without scan code")
-        << "00000422" << int(Qt::Key_A) << 0u << 0u << "A" << int(Qt::ShiftModifier) << "Ф";
+        << KeyboardLayout::Ukrainian << int(Qt::Key_A) << 0u << 0u << "A" << int(Qt::ShiftModifier)
+        << "Ф";
+    QTest::newRow("dead circumflex of a German keyboard is the apostrophe key")
+        << KeyboardLayout::Ukrainian << int(Qt::Key_Dead_Circumflex) << 49u << 0u << QString()
+        << none << "'";
+    QTest::newRow("dead grave of a German keyboard (Shift on the acute key), symbol task")
+        << KeyboardLayout::English << int(Qt::Key_Dead_Grave) << 21u << 0u << QString()
+        << int(Qt::ShiftModifier) << "+";
     QTest::newRow("keys without text stay without text")
-        << "00000422" << int(Qt::Key_F1) << 67u << 0u << QString() << none << QString();
+        << KeyboardLayout::Ukrainian << int(Qt::Key_F1) << 67u << 0u << QString() << none
+        << QString();
     QTest::newRow("xdotool Cyrillic on a spare key code, symbol task")
-        << "00000409" << 0x420 << 253u << 0u << QString("р") << none << "h";
+        << KeyboardLayout::English << 0x420 << 253u << 0u << QString("р") << none << "h";
     QTest::newRow("VNC Latin on a spare key code, name task")
-        << "00000422" << int(Qt::Key_Z) << 247u << 0u << "z" << none << QString("я");
+        << KeyboardLayout::Ukrainian << int(Qt::Key_Z) << 247u << 0u << "z" << none << QString("я");
 }
 
 // What the system typed with a combination is what X11 makes of it: a control
@@ -70,6 +91,12 @@ void TstProgramKeyboard::combinationsTypeNothingButCtrlH_data() {
     QTest::newRow("Ctrl+Alt+H") << int(Qt::Key_H) << 43u << "h" << (ctrl | int(Qt::AltModifier))
                                 << QString();
     QTest::newRow("Alt+H") << int(Qt::Key_H) << 43u << "h" << int(Qt::AltModifier) << QString();
+    QTest::newRow("Ctrl+Backspace")
+        << int(Qt::Key_Backspace) << 22u << backspace << ctrl << QString();
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 22u << backspace << int(Qt::NoModifier)
+                               << backspace;
+    QTest::newRow("Shift+Backspace")
+        << int(Qt::Key_Backspace) << 22u << backspace << int(Qt::ShiftModifier) << backspace;
 }
 
 void TstProgramKeyboard::combinationsTypeNothingButCtrlH() {
@@ -79,7 +106,7 @@ void TstProgramKeyboard::combinationsTypeNothingButCtrlH() {
     QFETCH(int, modifiers);
     QFETCH(QString, expected);
 
-    for (const QString layout : {QStringLiteral("00000409"), QStringLiteral("00000422")}) {
+    for (const KeyboardLayout layout : {KeyboardLayout::English, KeyboardLayout::Ukrainian}) {
         const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), scanCode, 0,
                               0, typed);
         QCOMPARE(ProgramKeyboard::translateKey(event, layout), expected);
@@ -103,7 +130,7 @@ void TstProgramKeyboard::layoutNameOfALocale() {
 }
 
 void TstProgramKeyboard::translatesAKeyEvent() {
-    QFETCH(QString, layout);
+    QFETCH(KeyboardLayout, layout);
     QFETCH(int, key);
     QFETCH(quint32, scanCode);
     QFETCH(quint32, nativeModifiers);
@@ -117,22 +144,60 @@ void TstProgramKeyboard::translatesAKeyEvent() {
 }
 
 void TstProgramKeyboard::activateKeepsOnlyTheTwoLayouts() {
-    ProgramKeyboard keyboard(QStringLiteral("00000409"));
-    keyboard.activate(QStringLiteral("00000422"));
-    QCOMPARE(keyboard.activeLayoutName(), QStringLiteral("00000422"));
+    ProgramKeyboard keyboard(kEnName);
+    keyboard.activate(kUkName);
+    QCOMPARE(keyboard.activeLayoutName(), kUkName);
     keyboard.activate(QString());  // unload before any load had a start layout
-    QCOMPARE(keyboard.activeLayoutName(), QStringLiteral("00000422"));
-    keyboard.activate(QStringLiteral("00000409"));
-    QCOMPARE(keyboard.activeLayoutName(), QStringLiteral("00000409"));
+    QCOMPARE(keyboard.activeLayoutName(), kUkName);
+    keyboard.activate(kEnName);
+    QCOMPARE(keyboard.activeLayoutName(), kEnName);
 }
 
 void TstProgramKeyboard::startsWithALayoutItCanTranslateInto() {
     const ProgramKeyboard keyboard;
     const QString expected =
-        QGuiApplication::inputMethod()->locale().language() == QLocale::Ukrainian
-            ? QStringLiteral("00000422")
-            : QStringLiteral("00000409");
+        QGuiApplication::inputMethod()->locale().language() == QLocale::Ukrainian ? kUkName
+                                                                                  : kEnName;
     QCOMPARE(keyboard.activeLayoutName(), expected);
+}
+
+// What the engine does: remember the start layout, activate each task's, force
+// it back after a key release when it differs, give the start layout back.
+void TstProgramKeyboard::desktopFollowsTheTask() {
+    auto desktop = std::make_unique<FakeDesktopLayoutSwitch>(
+        QStringList{QStringLiteral("Russian"), kEnName, kUkName}, QStringLiteral("Russian"));
+    FakeDesktopLayoutSwitch& seen = *desktop;
+    ProgramKeyboard keyboard(kEnName, std::move(desktop));
+    const QString start = keyboard.activeLayoutName();
+    QCOMPARE(start, QStringLiteral("Russian"));
+    keyboard.activate(kUkName);
+    QCOMPARE(seen.active, kUkName);
+    QCOMPARE(keyboard.activeLayoutName(), kUkName);
+    keyboard.activate(kEnName);
+    QCOMPARE(seen.active, kEnName);
+    keyboard.activate(start);
+    QCOMPARE(seen.active, QStringLiteral("Russian"));
+}
+
+void TstProgramKeyboard::handSwitchedDesktopLayoutIsSeen() {
+    auto desktop =
+        std::make_unique<FakeDesktopLayoutSwitch>(QStringList{kEnName, kUkName}, kEnName);
+    FakeDesktopLayoutSwitch& seen = *desktop;
+    ProgramKeyboard keyboard(kEnName, std::move(desktop));
+    keyboard.activate(kUkName);
+    seen.active = kEnName;  // the pupil switches the desktop's layout
+    QCOMPARE(keyboard.activeLayoutName(), kEnName);
+}
+
+void TstProgramKeyboard::desktopThatCannotSwitchLeavesTheProgramsLayout() {
+    auto desktop = std::make_unique<FakeDesktopLayoutSwitch>(QStringList{}, QString());
+    FakeDesktopLayoutSwitch& seen = *desktop;
+    ProgramKeyboard keyboard(kEnName, std::move(desktop));
+    keyboard.activate(kUkName);
+    QCOMPARE(keyboard.activeLayoutName(), kUkName);
+    QCOMPARE(seen.requests, QStringList{kUkName});
+    keyboard.activate(QStringLiteral("Russian"));  // a name the program cannot type in
+    QCOMPARE(keyboard.activeLayoutName(), kUkName);
 }
 
 QTEST_MAIN(TstProgramKeyboard)

@@ -1,30 +1,52 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <utility>
 
+#include "desktoplayoutswitch.h"
 #include "helpviewer.h"
-#include "keyboardlayouts.h"
+#include "keyboardlayoutsfake.h"
+#include "keymap.h"
 #include "opacity.h"
 #include "pause.h"
 
-// Records every activation; tests read and change the active name freely.
-class FakeKeyboardLayouts : public KeyboardLayouts {
+// A keymap given key by key: what each key code gives with or without Shift,
+// and with AltGr.
+class FakeKeymap : public Keymap {
 public:
-    explicit FakeKeyboardLayouts(QString initial = QStringLiteral("00000409"))
-        : m_active(std::move(initial)) {}
-    QString activeLayoutName() const override { return m_active; }
-    void activate(const QString& layoutName) override {
-        m_active = layoutName;
-        ++activations;
+    void setKey(int keyCode, const QString& base, const QString& extra = {}) {
+        m_keys[keyCode] = {base, extra};
     }
-    void setActiveByHand(const QString& layoutName) { m_active = layoutName; }
-    int activations = 0;
+    std::optional<KeyLevel> levelOf(int keyCode, QChar c) override {
+        const auto key = m_keys.constFind(keyCode);
+        if (key == m_keys.constEnd()) return KeyLevel::None;
+        if (key->first.contains(c)) return KeyLevel::Base;
+        return key->second.contains(c) ? KeyLevel::Extra : KeyLevel::None;
+    }
 
 private:
-    QString m_active;
+    QHash<int, std::pair<QString, QString>> m_keys;
+};
+
+// A desktop that switches between named layouts; empty `layouts` stands for a
+// desktop that cannot switch.
+class FakeDesktopLayoutSwitch : public DesktopLayoutSwitch {
+public:
+    FakeDesktopLayoutSwitch(QStringList layoutNames, QString active)
+        : layouts(std::move(layoutNames)), active(std::move(active)) {}
+    QString activeLayoutName() override { return layouts.isEmpty() ? QString() : active; }
+    bool activate(const QString& layoutName) override {
+        requests << layoutName;
+        if (!layouts.contains(layoutName)) return false;
+        active = layoutName;
+        return true;
+    }
+    QStringList layouts;
+    QString active;
+    QStringList requests;
 };
 
 // Adds up the pauses instead of waiting.

@@ -62,6 +62,8 @@ private slots:
     void typingByCharacter();
     void typingByScanCode_data();
     void typingByScanCode();
+    void keyAfterAPartAnswer_data();
+    void keyAfterAPartAnswer();
     void answerIsCentred();
     void buttonLooks_data();
     void buttonLooks();
@@ -254,6 +256,45 @@ void TstTestWindow::typingByScanCode() {
     TestWindowHarness h(kFourElements, {{TaskKind(kind), 1}});
     h.start();
     h.key(Qt::Key(key), text, Qt::KeyboardModifiers(modifiers), quint32(scanCode));
+    QCOMPARE(h.answer(), expected);
+}
+
+// A name task with "аб" typed; then one key, with the layout the platform
+// reports switched by hand or not.
+void TstTestWindow::keyAfterAPartAnswer_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("scanCode");
+    QTest::addColumn<QString>("handLayout");
+    QTest::addColumn<QString>("expected");
+
+    const int ctrl = Qt::ControlModifier;
+    const QString backspace(QChar(8));
+    QTest::newRow("Backspace deletes")
+        << int(Qt::Key_Backspace) << backspace << 0 << 22 << QString() << "а";
+    QTest::newRow("Ctrl+Backspace deletes nothing")
+        << int(Qt::Key_Backspace) << backspace << ctrl << 22 << QString() << "аб";
+    QTest::newRow("Ctrl+H deletes")
+        << int(Qt::Key_H) << backspace << ctrl << 43 << QString() << "а";
+    QTest::newRow("a layout switched by hand still types the task's")
+        << int(Qt::Key_Q) << "q" << 0 << 24 << kEn << "абй";
+}
+
+void TstTestWindow::keyAfterAPartAnswer() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(int, scanCode);
+    QFETCH(QString, handLayout);
+    QFETCH(QString, expected);
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
+    h.start();
+    h.type(QStringLiteral("аб"));
+    if (!handLayout.isEmpty()) h.layouts.setActiveByHand(handLayout);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), quint32(scanCode), 0,
+                    0, text);
+    QApplication::sendEvent(h.form.get(), &press);
     QCOMPARE(h.answer(), expected);
 }
 
