@@ -166,9 +166,7 @@ TestWindow& ProgramFlow::mainWindowTouched() {
 
 void ProgramFlow::openSelectionWindow() {
     if (m_selectionWindow) {
-        m_selectionWindow->show();
-        m_selectionWindow->raise();
-        m_selectionWindow->activateWindow();
+        m_selectionWindow->bringUp();  // also from hidden or iconified
         return;
     }
     auto* selectionWindow =
@@ -176,7 +174,7 @@ void ProgramFlow::openSelectionWindow() {
                             *m_services.messages, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
-    selectionWindow->show();
+    selectionWindow->bringUp();
 }
 
 void ProgramFlow::openResultsViewer() {
