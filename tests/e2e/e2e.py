@@ -27,6 +27,8 @@ def sign_in(s, school_class, surname="", first_name=""):
         s.key("Tab")
         s.type(first_name)
     s.key("Return")
+    if getattr(s, "signed_in_hook", None):
+        s.signed_in_hook()
 
 
 def current_task(s):
@@ -447,13 +449,57 @@ def no_opacity_warnings(output):
     assert not flood, f"{len(flood)} opacity warnings, e.g. {flood[0]}"
 
 
+def splash_frames(s, seconds=4.0):
+    """Pictures of the whole screen, as raw RGB, taken one after another while
+    the splash comes and goes."""
+    frames = []
+    end = time.time() + seconds
+    while time.time() < end:
+        path = os.path.join(s.tmp, f"splash-{len(frames):02d}.rgb")
+        subprocess.run(["import", "-window", "root", "-depth", "8", f"rgb:{path}"], env=s.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if os.path.exists(path):
+            frames.append(path)
+    return frames
+
+
+def letters_seen(path, width=1280, height=1024):
+    """Whether a picture shows the splash's letters: blue-green gradient pixels
+    (no red) over half the screen's width, in runs no longer than a few letters.
+    A plain rectangle, or the main window's gradient, gives runs across it all."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < width * height * 3:
+        return False
+    count, left, right, longest = 0, width, -1, 0
+    for y in range(0, height, 2):
+        row, run = y * width * 3, 0
+        for x in range(0, width, 2):
+            i = row + x * 3
+            r, g, b = data[i], data[i + 1], data[i + 2]
+            if r < 40 and g >= 60 and g + b > 220:
+                count += 1
+                left, right = min(left, x), max(right, x)
+                run += 2
+                longest = max(longest, run)
+            else:
+                run = 0
+    # The letters span half the screen; the sign-in banner's picture is far smaller.
+    return count >= 2000 and right - left >= width // 3 and longest < (right - left) // 4
+
+
 def pupil_weston(s):
     """A pupil's test with the program on Wayland (weston), typed through weston's keyboard.
 
     xdotool cannot give weston characters its keymap lacks, so the pupil signs in
-    with Latin letters; the answers go by key position as on any desktop."""
+    with Latin letters; the answers go by key position as on any desktop. The
+    splash shows as its gradient letters, not as a plain rectangle."""
+    seen = []
+    s.signed_in_hook = lambda: seen.extend(splash_frames(s))
     pupil(s, ("7-A", "Petrenko", "Olena"), leave_by_ending_the_program)
     no_opacity_warnings(s.output())
+    assert seen, "no pictures of the screen were taken"
+    assert sum(letters_seen(p) for p in seen) > 0, f"no splash letters in {len(seen)} pictures"
 
 
 def leave_by_ending_the_program(s):
