@@ -229,9 +229,7 @@ TestWindow& ProgramFlow::mainWindowTouched() {
 
 void ProgramFlow::openSelectionWindow() {
     if (m_selectionWindow) {
-        m_selectionWindow->show();
-        m_selectionWindow->raise();
-        m_selectionWindow->activateWindow();
+        m_selectionWindow->bringUp();  // also from hidden or iconified
         return;
     }
     auto* selectionWindow =
@@ -239,7 +237,7 @@ void ProgramFlow::openSelectionWindow() {
                             *m_services.store, *m_services.messages, m_testWindow.get());
     selectionWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_selectionWindow = selectionWindow;
-    selectionWindow->show();
+    selectionWindow->bringUp();
 }
 
 void ProgramFlow::openResultsViewer() {

@@ -177,8 +177,13 @@ QRect scaledPx(const QRect& twips, double scale) {
             scaled(twips.height())};
 }
 
-ScreenFit placement(const QRect& available, const QMargins& frame) {
-    return fitOnScreen(available, designSizePx(), frame, true);
+ScreenFit placement(const QRect& available, const QMargins& frame, double zoom) {
+    const QSize design = designSizePx();
+    if (zoom <= 1.0) return fitOnScreen(available, design, frame, true);
+    const QSize zoomed(int(design.width() * zoom), int(design.height() * zoom));
+    ScreenFit fit = fitOnScreen(available, zoomed, frame, true);
+    fit.scale *= zoom;
+    return fit;
 }
 
 }  // namespace SelectionLayout

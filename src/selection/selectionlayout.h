@@ -64,7 +64,8 @@ QSize designSizePx();
 QRect scaledPx(const QRect& twips, double scale);
 // Size and place of the window on a screen with free area `available` and a
 // window frame `frame`: shrunk as a whole when the design does not fit, and
-// centred with its frame.
-ScreenFit placement(const QRect& available, const QMargins& frame);
+// centred with its frame. `zoom` grows the design first for a desktop with
+// larger text; the screen still bounds it.
+ScreenFit placement(const QRect& available, const QMargins& frame, double zoom = 1.0);
 
 }  // namespace SelectionLayout

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 
 #include "adminname.h"
@@ -21,6 +23,7 @@
 #include "selection.h"
 #include "selectionlayout.h"
 #include "settingsstore.h"
+#include "textscale.h"
 #include "units.h"
 
 namespace {
@@ -61,11 +64,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         drawFrame(&painter);
-        QRect area = contentsRect();
-        if (text().startsWith(QLatin1Char('\n')))
-            area.setBottom(area.bottom() - fontMetrics().lineSpacing());
-        style()->drawItemText(&painter, area, alignment(), palette(), isEnabled(), text(),
-                              foregroundRole());
+        // The caption's leading line break only puts the digit on the second
+        // line; the digit alone is drawn, in the middle, so that no font size
+        // pushes it out of the label.
+        style()->drawItemText(&painter, contentsRect(), alignment(), palette(), isEnabled(),
+                              text().trimmed(), foregroundRole());
     }
 };
 
@@ -115,6 +118,16 @@ SelectionWindow::SelectionWindow(DecodedElementText decodedText, ElementCatalogu
       m_messages(messages) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Вибір елементів"));
+    // Light tiles and peach controls under every text: the window's text is
+    // dark whatever the desktop's theme gives.
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    setPalette(pal);
+    m_zoom = designZoom(*this);
+    m_dpiFactor = logicalDpiFactor(*this);
     setFixedSize(SelectionLayout::designSizePx());
     setFont(designFont(kSansSerif, 8));
 
@@ -124,7 +137,7 @@ SelectionWindow::SelectionWindow(DecodedElementText decodedText, ElementCatalogu
     formLoad();
 
     m_centring = new ScreenCentring(*this, [this](const QRect& available, const QMargins& frame) {
-        setScale(SelectionLayout::placement(available, frame).scale);
+        setScale(SelectionLayout::placement(available, frame, m_zoom).scale);
         return size();
     });
     placeOnScreen();
@@ -208,14 +221,17 @@ QWidget* SelectionWindow::place(QWidget* widget, const QRect& twips, const QStri
 }
 
 void SelectionWindow::setScale(double scale) {
-    m_scale = std::clamp(scale, 0.1, 1.0);
+    m_scale = std::clamp(scale, 0.1, std::max(1.0, m_zoom));
     const QSize design = SelectionLayout::designSizePx();
     setFixedSize(int(design.width() * m_scale + 1e-9), int(design.height() * m_scale + 1e-9));
-    setFont(designFont(kSansSerif, 8 * m_scale));
+    // Points already grow with the screen's DPI: the fonts keep the design's
+    // proportion to the boxes at any DPI.
+    const double fontScale = m_scale / m_dpiFactor;
+    setFont(designFont(kSansSerif, 8 * fontScale));
     m_backdrop->setGeometry(rect());
     for (const Placed& placed : m_placed) {
         placed.widget->setGeometry(SelectionLayout::scaledPx(placed.twips, m_scale));
-        placed.widget->setFont(designFont(placed.fontFamily, placed.pointSize * m_scale));
+        placed.widget->setFont(designFont(placed.fontFamily, placed.pointSize * fontScale));
     }
     // Text does not shrink exactly with its font: the row captions, which have
     // no border, may grow about their centre rather than clip their words.
@@ -364,4 +380,45 @@ void SelectionWindow::storeAdminName() {
                         QStringLiteral("Ім'я адміністратора не вдалося зберегти."),
                         QMessageBox::Ok);
     }
+    // A window manager may give the keyboard to the main window once the box
+    // is gone, where typed letters would become a pupil's answer.
+    takeBackKeyboard(this);
+    m_adminNameField->setFocus(Qt::OtherFocusReason);
+}
+
+void SelectionWindow::bringUp() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (!focusWidget() || !isAncestorOf(focusWidget())) m_boxes.at(0)->setFocus();
+}
+
+void SelectionWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Opened from the main window, whose keys would otherwise go on being answers.
+    activateWindow();
+    QWidget* focus = focusWidget();
+    if (!focus || !isAncestorOf(focus)) m_boxes.at(0)->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void SelectionWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Not in the task bar, an iconified window would be out of reach: it comes back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && isVisible()) bringUp();
+        });
+    }
+}
+
+void SelectionWindow::keyPressEvent(QKeyEvent* event) {
+    // Alt+F4 closes this window even where no window manager does it.
+    const auto mods =
+        event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    if (event->key() == Qt::Key_F4 && mods == Qt::AltModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -69,9 +69,9 @@ public:
     QLabel* tileHolder() const;            // hidden holder of the background tile
 
     // 1.0 at design size; less when the design does not fit the screen and the
-    // window is drawn smaller as a whole.
+    // window is drawn smaller as a whole; more on a desktop with larger text.
     double scale() const { return m_scale; }
-    // Lays the window out at `scale` (at most 1) of its design size.
+    // Lays the window out at `scale` (at most the desktop's zoom, or 1) of its design size.
     void setScale(double scale);
     // Sizes and centres the window on `screen` (its own screen when null).
     void placeOnScreen(QScreen* screen = nullptr);
@@ -83,11 +83,19 @@ public:
     // The persistent background everything at load is drawn onto.
     const QImage& backgroundImage() const;
 
+    // Shows the window, restored if iconified, in front and with the keyboard.
+    void bringUp();
+
     // Event handlers, callable directly.
     void toggleElement(int index);
     void applyDefault();
     void clearAll();
     void storeAdminName();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // A control as designed: where it goes (twips) and its font at full scale.
@@ -113,6 +121,8 @@ private:
     MessageBoxes& m_messages;
 
     double m_scale = 1.0;
+    double m_zoom = 1.0;       // the design's size for the desktop's text
+    double m_dpiFactor = 1.0;  // the screen's logical DPI over 96
     std::vector<Placed> m_placed;
     ScreenCentring* m_centring = nullptr;
     // Drawn at design size; the backdrop shows it at the window's scale.

@@ -19,6 +19,7 @@
 #include "results.h"
 #include "resultsjournal.h"
 #include "screenfit.h"
+#include "textscale.h"
 #include "units.h"
 
 namespace {
@@ -28,11 +29,10 @@ constexpr int kPauseBeforeRecordMs = 1000;
 constexpr int kMainHelp = 1;
 const QColor kBackground(192, 255, 255);
 
-int px(int twips) { return qRound(twipsToPx(twips)); }
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
+// Gap kept between the banner and the widest caption.
+constexpr int kCaptionGapTwips = 60;
+// The banner never gets narrower than this to make room for captions.
+constexpr int kNarrowestBannerTwips = 900;
 
 // Drops the characters that could break a record from whatever reaches a
 // field, typed or pasted, and keeps the cursor where the pupil left it.
@@ -62,13 +62,21 @@ SignInDialog::SignInDialog(Services services, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       m_services(services) {
     setWindowTitle(QStringLiteral("Зареєструйтесь"));
-    setFixedSize(px(6030), px(3195));
+    // The dialog paints its own light background, so it gives its own dark
+    // text too: a dark or high-contrast desktop theme would keep light text.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
     pal.setColor(QPalette::Button, kBackground);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::PlaceholderText, QColor(96, 96, 96));
     setPalette(pal);
     setAutoFillBackground(true);
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
+    // Text as large as the desktop asks; the design grows with it.
+    m_zoom = designZoom(*this);
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8 * desktopFontFactor()));
 
     buildControls();
 
@@ -81,12 +89,20 @@ SignInDialog::SignInDialog(Services services, QWidget* parent)
 
 SignInDialog::~SignInDialog() = default;
 
+int SignInDialog::px(int twips) const { return qRound(twipsToPx(twips) * m_zoom); }
+
+QRect SignInDialog::twipsRect(int left, int top, int width, int height) const {
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
 void SignInDialog::buildControls() {
     // Created in tab order: the three fields, OK, cancel, help.
     auto* fieldValidator = new RecordFieldValidator(this);
     const auto makeField = [this, fieldValidator](int top) {
         auto* field = new QLineEdit(this);
-        field->setGeometry(twipsRect(2760, top, 3015, 285));
+        QRect place = twipsRect(2760, top, 3015, 285);
+        place.setHeight(std::max(place.height(), field->sizeHint().height()));
+        field->setGeometry(place);
         field->setValidator(fieldValidator);
         field->installEventFilter(this);
         return field;
@@ -124,30 +140,66 @@ void SignInDialog::buildControls() {
     m_helpButton->setAutoDefault(false);
     connect(m_helpButton, &QPushButton::clicked, this, &SignInDialog::askForHelp);
 
-    // The labels' right edges line up at 2535 twips, beside their fields.
-    const auto makeLabel = [this](const QString& text, int left, int top, int width) {
+    // The captions stand right-aligned at 2535 twips, each beside the middle
+    // of its field, as wide as their text needs.
+    const auto makeLabel = [this](const QString& text, const QLineEdit* field, int width) {
         auto* label = new QLabel(text, this);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const int right = px(left + width);
+        label->setBuddy(const_cast<QLineEdit*>(field));
         const int w = std::max(px(width), label->sizeHint().width());
-        label->setGeometry(right - w, px(top), w, std::max(px(195), label->sizeHint().height()));
+        const int h = std::max(px(195), label->sizeHint().height());
+        label->setGeometry(px(2535) - w, field->geometry().center().y() - h / 2 + 1, w, h);
         return label;
     };
-    QLabel* label1 = makeLabel(QStringLiteral("Клас"), 2160, 405, 375);
+    QLabel* label1 = makeLabel(QStringLiteral("Клас"), m_classField, 375);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setBuddy(m_classField);
-    QLabel* label2 = makeLabel(QStringLiteral("Прізвище"), 1800, 1005, 735);
+    QLabel* label2 = makeLabel(QStringLiteral("Прізвище"), m_surnameField, 735);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setBuddy(m_surnameField);
-    QLabel* label3 = makeLabel(QStringLiteral("Ім'я"), 2250, 1605, 285);
+    QLabel* label3 = makeLabel(QStringLiteral("Ім'я"), m_firstNameField, 285);
     label3->setObjectName(QStringLiteral("Label3"));
-    label3->setBuddy(m_firstNameField);
+    const QList<QLabel*> captions{label1, label2, label3};
 
     m_banner = new QLabel(this);
     m_banner->setObjectName(QStringLiteral("Image1"));
-    m_banner->setGeometry(twipsRect(45, 120, 1680, 2055));
     m_banner->setScaledContents(true);
     m_banner->setPixmap(QPixmap(QStringLiteral(":/signin/banner.png")));
+
+    // The banner gives way to the widest caption; when it would get too narrow,
+    // everything right of it moves over and the dialog grows.
+    int captionsLeft = px(2535);
+    for (const QLabel* caption : captions) captionsLeft = std::min(captionsLeft, caption->x());
+    const int bannerLeft = px(45);
+    const int shift =
+        std::max(0, bannerLeft + px(kNarrowestBannerTwips) + px(kCaptionGapTwips) - captionsLeft);
+    if (shift > 0) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{label1, label2, label3, m_classField, m_surnameField,
+                                             m_firstNameField, m_okButton, m_cancelButton})
+            w->move(w->x() + shift, w->y());
+    }
+    const int bannerRight = std::min(px(45 + 1680), captionsLeft + shift - px(kCaptionGapTwips));
+    m_banner->setGeometry(bannerLeft, px(120), bannerRight - bannerLeft, px(2055));
+
+    // Buttons as large as their captions, right edges kept.
+    for (QPushButton* b : {m_okButton, m_cancelButton, m_helpButton}) {
+        const QRect r = b->geometry();
+        const QSize want = b->sizeHint().expandedTo(r.size());
+        b->setGeometry(r.right() + 1 - want.width(), r.y(), want.width(), want.height());
+    }
+    if (m_cancelButton->x() - m_okButton->geometry().right() < px(225)) {
+        m_okButton->move(m_cancelButton->x() - px(225) - m_okButton->width(), m_okButton->y());
+    }
+    m_lineLeft = px(120);
+    m_lineRight = px(5880) + shift;
+    m_lineTop = std::max(px(2280), m_firstNameField->geometry().bottom() + px(120));
+    const int buttonsTop = std::max(px(2520), m_lineTop + px(240));
+    int buttonsBottom = 0;
+    for (QPushButton* b : {m_okButton, m_cancelButton, m_helpButton}) {
+        b->move(b->x(), buttonsTop);
+        buttonsBottom = std::max(buttonsBottom, b->geometry().bottom() + 1);
+    }
+    setFixedSize(std::max(px(6030) + shift, m_cancelButton->geometry().right() + 1 + px(135)),
+                 std::max(px(3195), buttonsBottom + px(300)));
 
     m_classField->setFocus();
 }
@@ -157,9 +209,9 @@ void SignInDialog::paintEvent(QPaintEvent* event) {
     // The etched separator above the buttons: a grey line with a white one under it.
     QPainter p(this);
     p.setPen(QColor(128, 128, 128));
-    p.drawLine(px(120), px(2280), px(5880), px(2280));
+    p.drawLine(m_lineLeft, m_lineTop, m_lineRight, m_lineTop);
     p.setPen(Qt::white);
-    p.drawLine(px(120), px(2280) + 1, px(5880), px(2280) + 1);
+    p.drawLine(m_lineLeft, m_lineTop + 1, m_lineRight, m_lineTop + 1);
 }
 
 void SignInDialog::changeEvent(QEvent* event) {

@@ -67,8 +67,15 @@ protected:
 private:
     void buildControls();
     void signInAsPupil();
+    // Design twips in pixels at the dialog's zoom.
+    int px(int twips) const;
+    QRect twipsRect(int left, int top, int width, int height) const;
 
     Services m_services;
+    double m_zoom = 1.0;  // the design's size for the desktop's text
+    int m_lineLeft = 0;   // the etched separator above the buttons
+    int m_lineRight = 0;
+    int m_lineTop = 0;
     // Set once a sign-in has begun: clicks queued during its pause reach the
     // hidden dialog afterwards and must not sign in (or cancel) a second time.
     bool m_signedIn = false;

@@ -8,20 +8,29 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 #include "fonts.h"
 #include "gradientpainter.h"
 #include "opacity.h"
 #include "units.h"
+#include "windowsystem.h"
 
 namespace {
 constexpr int kFadeIntervalMs = 5;
 constexpr int kSplashBlueBase = 140;
 }  // namespace
 
-SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent)
+SplashWindow::Presentation SplashWindow::presentationForPlatform() {
+    return WindowSystem::supportsWindowOpacity() ? Presentation::ShapedWindow
+                                                 : Presentation::PaintedTranslucent;
+}
+
+SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent, Presentation presentation)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_opacity(opacity),
+      m_presentation(presentation),
       m_splashText(QStringLiteral("Завантаження ...")) {
     setWindowTitle(QStringLiteral("Chemarin"));
     QPalette pal = palette();
@@ -29,6 +38,14 @@ SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(false);
     setFont(designFont(QStringLiteral("Times New Roman"), 70, true));
+    if (m_presentation == Presentation::PaintedTranslucent) {
+        // A Wayland client cannot place its window: a maximised one is placed
+        // over the screen's free area by the compositor, and the text is
+        // centred in it. Everything but the letters stays see-through.
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setWindowState(Qt::WindowMaximized);
+    }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_cursorOverridden = true;
@@ -41,11 +58,39 @@ SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent)
 
 SplashWindow::~SplashWindow() { restoreCursor(); }
 
+QSize SplashWindow::textSize() const {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(m_splashText), fm.height()};
+}
+
+QPointF SplashWindow::textOrigin() const {
+    if (m_presentation == Presentation::ShapedWindow) return {0, 0};
+    const QSize text = textSize();
+    return {std::floor((width() - text.width()) / 2.0),
+            std::floor((height() - text.height()) / 2.0)};
+}
+
 void SplashWindow::applyOpacityAndShape(int k) {
+    if (m_presentation == Presentation::PaintedTranslucent) {
+        // No window opacity here: the painting fades instead.
+        m_paintedLevel = std::clamp(k, 0, 255);
+        if (m_textPath.isEmpty()) {
+            const QFontMetrics fm(font());
+            m_textPath.setFillRule(Qt::WindingFill);
+            m_textPath.addText(0, fm.ascent(), font(), m_splashText);
+            const QSize text = textSize();
+            m_gradientImage = QImage(text, QImage::Format_RGB32);
+            m_gradientImage.fill(QColor(0, 0, 255));
+            paintGradient(m_gradientImage, pxToTwips(text.width()), pxToTwips(text.height()),
+                          kSplashBlueBase);
+        }
+        update();
+        return;
+    }
     m_opacity.setOpacity(this, k);
 
     const QFontMetrics fm(font());
-    const QSize textSize(fm.horizontalAdvance(m_splashText), fm.height());
+    const QSize textSize = this->textSize();
     if (size() != textSize || mask().isEmpty()) {
         resize(textSize);
         QPainterPath path;
@@ -99,6 +144,13 @@ void SplashWindow::fadeStep() {
 void SplashWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     raise();
+    if (m_presentation == Presentation::PaintedTranslucent) {
+        // Clicks go through everywhere but on the letters, wherever the
+        // compositor has put the window.
+        setMask(QRegion(m_textPath.translated(textOrigin()).toFillPolygon().toPolygon(),
+                        Qt::WindingFill));
+        return;
+    }
     m_gradientImage = QImage(size(), QImage::Format_RGB32);
     m_gradientImage.fill(QColor(0, 0, 255));
     paintGradient(m_gradientImage, pxToTwips(width()), pxToTwips(height()), kSplashBlueBase);
@@ -106,7 +158,17 @@ void SplashWindow::resizeEvent(QResizeEvent* event) {
 
 void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, m_gradientImage);
+    if (m_presentation == Presentation::ShapedWindow) {
+        p.drawImage(0, 0, m_gradientImage);
+        return;
+    }
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_paintedLevel / 255.0);
+    p.translate(textOrigin());
+    p.fillPath(m_textPath, QBrush(m_gradientImage));
 }
 
 void SplashWindow::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -14,10 +15,23 @@ class WindowOpacity;
 // blue-to-green gradient, the window shaped to the letters, fading in and out.
 // The fade timer (Timer2) runs from construction. At the end it emits
 // finished() (the main window is shown then) and closes.
+//
+// Where the window system has no window opacity and no global placement
+// (Wayland), the same letters are painted on a translucent window instead:
+// the window is given the screen (maximised, which the compositor places),
+// the text is painted centred in it, and the fade is the painting's opacity.
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashWindow(WindowOpacity& opacity, QWidget* parent = nullptr);
+    enum class Presentation {
+        ShapedWindow,        // a window in the shape of the text, faded as a window
+        PaintedTranslucent,  // the text painted on a translucent, screen-wide window
+    };
+    // The presentation the running window system allows.
+    static Presentation presentationForPlatform();
+
+    explicit SplashWindow(WindowOpacity& opacity, QWidget* parent = nullptr,
+                          Presentation presentation = presentationForPlatform());
     ~SplashWindow() override;
 
     // One tick of the fade timer (Timer2); public so that tests can step the
@@ -31,6 +45,9 @@ public:
     bool fadingOut() const { return m_fade.fadingOut(); }
     const QString& splashText() const { return m_splashText; }
     const QImage& gradientImage() const { return m_gradientImage; }
+    Presentation presentation() const { return m_presentation; }
+    // Where the text's top-left corner is painted, in the window.
+    QPointF textOrigin() const;
     QTimer& fadeTimer() { return m_fadeTimer; }
 
 signals:
@@ -43,9 +60,13 @@ protected:
 
 private:
     void restoreCursor();
+    QSize textSize() const;
     bool waitingForTheScreen();
 
     WindowOpacity& m_opacity;
+    Presentation m_presentation;
+    QPainterPath m_textPath;  // the letters with their top-left corner at (0, 0)
+    int m_paintedLevel = 0;   // the painting's opacity when the window has none
     SplashFade m_fade;
     QString m_splashText;
     QImage m_gradientImage;

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "accessibility.h"
 #include "fonts.h"
 
 GradeIndicator::GradeIndicator(QWidget* parent) : Canvas(parent) {
@@ -11,11 +12,19 @@ GradeIndicator::GradeIndicator(QWidget* parent) : Canvas(parent) {
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     setToolTip(QStringLiteral("Індикатор правильних відповідей"));
     setSunkenEdge(true);
+    setAccessibleDescription(toolTip());
 }
 
 void GradeIndicator::showGrade(const Grade& grade, int screenWidth) {
     m_grade = grade;
     redraw(screenWidth);
+    // The caption is pixels: screen readers get it as the name, and hear of
+    // every change.
+    setAccessibleNameAndTell(this, caption());
+}
+
+QString GradeIndicator::caption() const {
+    return m_grade ? QStringLiteral("Оцінка ") + QString::number(m_grade->grade) : QString();
 }
 
 void GradeIndicator::redraw(int screenWidth) {
@@ -26,7 +35,7 @@ void GradeIndicator::redraw(int screenWidth) {
     QPainter p(&image());
     p.setFont(font());
     p.setPen(QColor(0, 0, 255));
-    const QString text = QStringLiteral("Оцінка ") + QString::number(m_grade->grade);
+    const QString text = caption();
     if (!m_measure || m_measureMadeFor != m_captionMeasureSize) {
         // Made once per size: finding a font is far dearer than measuring with it.
         m_measure.emplace(designFont(QStringLiteral("Times New Roman"), m_captionMeasureSize),

@@ -20,6 +20,8 @@ public:
     void setCaptionMeasureSize(double points) { m_captionMeasureSize = points; }
     // Draws the last grade again after a size change; nothing before the first.
     void redraw(int screenWidth);
+    // "Оцінка N" of the last grade; empty before the first.
+    QString caption() const;
 
 private:
     std::optional<Grade> m_grade;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "accessibility.h"
+
 void moveTo(QWidget* widget, double x, double y) { widget->move(qRound(x), qRound(y)); }
 
 LabelPair LabelPair::make(QWidget* parent, const QString& name, const QFont& font,
@@ -20,6 +22,8 @@ LabelPair LabelPair::make(QWidget* parent, const QString& name, const QFont& fon
         label->setFocusPolicy(Qt::NoFocus);
         *member = label;
     }
+    // The shadow repeats the front caption: a screen reader reads it once.
+    hideFromScreenReaders(pair.shadow);
     pair.front->setObjectName(name + QStringLiteral("_1"));
     pair.shadow->setObjectName(name + QStringLiteral("_0"));
     return pair;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "accessibility.h"
 #include "cp1251.h"
 #include "fonts.h"
 #include "gradeindicator.h"
@@ -24,6 +25,7 @@
 #include "programkeyboard.h"
 #include "resultsjournal.h"
 #include "tasktable.h"
+#include "tasktableaccessible.h"
 #include "testwindowcontrols.h"
 #include "testwindowlayout.h"
 #include "units.h"
@@ -48,8 +50,11 @@ TestWindow::TestWindow(const QString& dataFolder, Services services, QWidget* pa
       m_engine(services.catalogue, services.store, services.layouts, services.random) {
     Q_INIT_RESOURCE(testwindow);
     m_engine.setView(this);
+    installTestWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
+    // The caption stays the design's; a screen reader says what the window is.
+    setAccessibleName(QStringLiteral("Chemarin — тест"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFont(times(2.25));
     setFocusPolicy(Qt::StrongFocus);
@@ -63,6 +68,7 @@ TestWindow::TestWindow(const QString& dataFolder, Services services, QWidget* pa
     m_gradeIndicator->setGeometry(twipsRect(480, 1560, 5895, 255));
     m_taskTable = new TaskTable(m_engine.state(), this);
     m_taskTable->setGeometry(twipsRect(480, 1920, 6135, 1335));
+    m_tableTexts = new TaskTableTexts(m_taskTable, m_engine.state());
     // The answer line and the Next box stay above the table should they meet.
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_answerLabel.shadow, m_answerLabel.front, m_nextButton})
@@ -278,11 +284,50 @@ bool TestWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || (target != this && !isAncestorOf(target))) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress && adminKey(key)) return true;
     if (type == QEvent::KeyPress)
         keyDown(key);
     else
         keyUp(key);
     return true;  // no child ever sees a key
+}
+
+bool TestWindow::adminKey(QKeyEvent* event) {
+    if (m_exiting || !m_parametersButton->isVisible()) return false;
+    const auto mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const QList<QWidget*> ring{this, m_parametersButton, m_resultsButton};
+    switch (event->key()) {
+        case Qt::Key_F2:
+            if (mods != Qt::NoModifier) return false;
+            m_parametersButton->click();
+            return true;
+        case Qt::Key_F3:
+            if (mods != Qt::NoModifier) return false;
+            m_resultsButton->click();
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            if (mods & (Qt::ControlModifier | Qt::AltModifier)) return false;
+            const bool back = event->key() == Qt::Key_Backtab || mods == Qt::ShiftModifier;
+            const qsizetype at = std::max<qsizetype>(0, ring.indexOf(focusWidget()));
+            const qsizetype next = (at + (back ? ring.size() - 1 : 1)) % ring.size();
+            ring.at(next)->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // A button the teacher has tabbed to is pressed as any button is.
+            auto* button = qobject_cast<QPushButton*>(focusWidget());
+            if (!button || (button != m_parametersButton && button != m_resultsButton))
+                return false;
+            button->click();
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void TestWindow::keyDown(QKeyEvent* event) {
@@ -340,6 +385,35 @@ void TestWindow::taskShown(const TaskRecord& task, KeyboardLayout layout) {
     // A new caption keeps its centre, not its left edge.
     m_taskLabel.centre(width(), kShadow);
     m_promptLabel.centre(width(), kShadow);
+    announceLater();
+}
+
+void TestWindow::announceLater() {
+    // A Next step reports the task before the grade: one announcement when
+    // the step is over says both.
+    if (m_announcePending) return;
+    m_announcePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_announcePending = false;
+        setAccessibleDescriptionAndTell(this, announcement());
+    });
+}
+
+QString TestWindow::announcement() const {
+    const TestState& s = m_engine.state();
+    if (s.testFinished) {
+        return QStringLiteral("Тестування закінчено! ") + m_gradeIndicator->caption() +
+               QLatin1Char('.');
+    }
+    if (!s.currentTask) return QString();
+    // taskNo counts the answered tasks.
+    QString text = QStringLiteral("%1: %2. Завдання %3 з %4.")
+                       .arg(s.promptText, s.shownText)
+                       .arg(s.taskNo + 1)
+                       .arg(s.taskTotal);
+    // Before the first answer the grade means nothing yet.
+    if (s.taskNo > 0) text += QLatin1Char(' ') + m_gradeIndicator->caption() + QLatin1Char('.');
+    return text;
 }
 
 void TestWindow::answerChanged(const QString& answer) {
@@ -354,14 +428,29 @@ void TestWindow::gradeChanged(const Grade& grade) {
     m_formFontSize = tableFontSize() > 0 ? tableFontSize() : 12;
     m_gradeIndicator->setCaptionMeasureSize(m_formFontSize);
     m_gradeIndicator->showGrade(grade, screenWidthPx());
+    announceLater();
 }
 
 void TestWindow::answerJudged(const JudgedAnswer& judged) {
-    m_taskTable->addColumn(judged.column, {judged.shown, judged.expected, markOf(judged.verdict)});
+    const QString mark = markOf(judged.verdict);
+    m_taskTable->addColumn(judged.column, {judged.shown, judged.expected, mark});
+    m_tableTexts->setColumn(judged.column,
+                            {QString::number(judged.column), judged.shown, judged.expected, mark});
 }
 
 void TestWindow::testFinished() {
-    showMessage(QMessageBox::Information, QStringLiteral("Тестування закінчено!"));
+    const TestState& s = m_engine.state();
+    const int correct = s.correctCount - 1;  // the start-up pass counted one
+    const Grade grade = gradeFor(correct, s.taskTotal);
+    setAccessibleDescriptionAndTell(this, announcement());
+    // The box shows only the end; a screen reader says the grade with it.
+    m_services.messages.showDescribed(this, QMessageBox::Information, kTitle,
+                                      QStringLiteral("Тестування закінчено!"),
+                                      QStringLiteral("Оцінка %1. Правильних відповідей: %2 з %3.")
+                                          .arg(grade.grade)
+                                          .arg(correct)
+                                          .arg(s.taskTotal),
+                                      QMessageBox::Ok);
     m_nextButton->setEnabled(false);
     m_nextButton->showReleased();
     m_nextButton->redrawFace();

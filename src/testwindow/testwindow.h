@@ -15,6 +15,7 @@ class QTimer;
 class GradeIndicator;
 class PictureButton;
 class TaskTable;
+class TaskTableTexts;
 class SettingsStore;
 class ElementCatalogue;
 class KeyboardLayouts;
@@ -121,6 +122,12 @@ private:
     void keyPress(QKeyEvent* event);
     void keyUp(QKeyEvent* event);
     void applyOpacityAndShape(int level);
+    // Screen readers: the window's description says the task on screen (and
+    // the grade), which a reader speaks as it changes on the focused window.
+    void announceLater();
+    QString announcement() const;
+    // F2, F3, Tab and the administrator's buttons; true when the key was theirs.
+    bool adminKey(QKeyEvent* event);
 
     QString m_dataFolder;
     Services m_services;
@@ -144,6 +151,8 @@ private:
     PictureButton* m_helpButton = nullptr;
     GradeIndicator* m_gradeIndicator = nullptr;
     TaskTable* m_taskTable = nullptr;
+    TaskTableTexts* m_tableTexts = nullptr;
+    bool m_announcePending = false;
     QPushButton* m_parametersButton = nullptr;
     QPushButton* m_resultsButton = nullptr;
     QTimer* m_fadeTimer = nullptr;

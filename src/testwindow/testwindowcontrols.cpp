@@ -47,6 +47,8 @@ void TestWindow::buildLabels() {
     m_taskLabel.front->move(twipsRect(1965, 0, 0, 0).topLeft());
     m_taskLabel.shadow->move(twipsRect(2025, 75, 0, 0).topLeft());
     m_answerLabel.setText(QString());
+    // Read by the name of what it holds, also while nothing is typed yet.
+    m_answerLabel.front->setAccessibleDescription(QStringLiteral("Ваша відповідь"));
     m_answerLabel.front->move(twipsRect(1320, 3120, 0, 0).topLeft());
     m_answerLabel.shadow->move(twipsRect(1320, 3240, 0, 0).topLeft());
     m_layoutLabel.front->move(twipsRect(120, 120, 0, 0).topLeft());
@@ -93,9 +95,13 @@ void TestWindow::buildButtons() {
     m_resultsButton = new CommandButton(QStringLiteral("Переглянути результати"), this);
     m_resultsButton->setObjectName(QStringLiteral("Command2"));
     m_resultsButton->setGeometry(twipsRect(120, 1080, 1335, 615));
+    // A teacher without a mouse reaches them by F2 and F3, or by Tab (letters
+    // always go to the answer). A click leaves the keyboard with the window.
+    m_parametersButton->setToolTip(QStringLiteral("Параметри (F2)"));
+    m_resultsButton->setToolTip(QStringLiteral("Переглянути результати (F3)"));
     for (QPushButton* b : {m_parametersButton, m_resultsButton}) {
         b->setFont(times(9.75));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->hide();
     }
     connect(m_parametersButton, &QPushButton::clicked, this, &TestWindow::parametersRequested);

@@ -16,10 +16,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <algorithm>
 
 #include "fonts.h"
 #include "gradientpainter.h"
+#include "messageboxes.h"
 #include "results.h"
 #include "units.h"
 #include "viewerdialogs.h"
@@ -39,6 +41,12 @@ ResultsViewer::ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* pa
     setWindowTitle(QStringLiteral("Відповіді"));
     // The gradient covers every pixel, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Text drawn on the gradient (the buttons' captions, the status line) is
+    // dark on every theme: the gradient is light whatever the theme.
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    setPalette(pal);
 
     m_textBox = new QPlainTextEdit(this);
     m_textBox->setObjectName(QStringLiteral("RichTextBox1"));
@@ -167,6 +175,7 @@ void ResultsViewer::print() {
     const bool accepted = m_dialogs->askPrinter(this, printer, hasSelection);
     // Back from the dialog the print button would keep the focus, and Enter
     // would open the dialog again instead of closing the viewer.
+    takeBackKeyboard(this);
     m_okButton->setFocus();
     if (!accepted || !printer.isValid()) return;
     printText(printer, printer.printRange() == QPrinter::Selection);
@@ -248,7 +257,29 @@ void ResultsViewer::closeEvent(QCloseEvent* event) {
     finishClose();
 }
 
+void ResultsViewer::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Frameless and hidden from no task bar, an iconified viewer could not be
+    // found again (and the main window waits hidden for it): it comes back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized() || !isVisible()) return;
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            raise();
+            activateWindow();
+        });
+    }
+}
+
 void ResultsViewer::keyPressEvent(QKeyEvent* event) {
+    // Without a window manager (or a frame) Alt+F4 still closes the viewer,
+    // and only the viewer.
+    if (event->key() == Qt::Key_F4 &&
+        (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) ==
+            Qt::AltModifier) {
+        close();
+        return;
+    }
     // Enter anywhere the focused control does not use it means "OK".
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_okButton->click();

@@ -10,7 +10,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 SIGN_IN = "Зареєструйтесь"
-MAIN = "Form1"
+MAIN = "Chemarin — тест"  # what a screen reader says of the test window
 SMALL_SELECTION = "[Elements]\n0=1\n7=1\n10=1\n25=1\n"  # H, O, Na, Fe
 
 
@@ -27,6 +27,8 @@ def sign_in(s, school_class, surname="", first_name=""):
         s.key("Tab")
         s.type(first_name)
     s.key("Return")
+    if getattr(s, "signed_in_hook", None):
+        s.signed_in_hook()
 
 
 def current_task(s):
@@ -145,6 +147,24 @@ def administrator(s):
     s.wait_for(lambda: s.window("Вибір елементів") is None, "the selection window closed")
     assert window is not None
 
+    # Again from the keyboard: F2 opens it with the keyboard in it, and its message
+    # box gives the keyboard back to it, so letters typed after are no pupil's answer.
+    s.key("F2")
+    s.wait_window("Вибір елементів")
+    s.click_name("Задати")
+    s.wait_for(lambda: s.find("Ім'я адміністратора задано.", roles=("label",)) or
+               s.find("Ім'я адміністратора не вдалося зберегти.", roles=("label",)),
+               "the name box")
+    s.key("Return")
+    time.sleep(0.5)
+    s.type("Fe")
+    field = s.wait_for(lambda: s.find("Ім'я адміністратора", roles=("text",)), "the name field")
+    s.wait_for(lambda: field.queryText().getText(0, -1) == "Fe", "the name typed in its field")
+    assert "Ау" not in s.texts(), s.texts()
+    s.key("alt+F4")
+    s.wait_for(lambda: s.window("Вибір елементів") is None, "the selection window closed again")
+    assert s.program.poll() is None, "Alt+F4 in the selection window ended the program"
+
     # A results file of an earlier test, opened in the viewer.
     sample = os.path.join(s.tmp, "class7.sum")
     harness.write_results(sample, [
@@ -237,28 +257,92 @@ def press_by_action(s, name):
     return worker
 
 
+class Heard:
+    """The program's AT-SPI change events, as a screen reader receives them:
+    registering tells the program that someone listens, and it then sends them."""
+
+    KINDS = ("object:property-change:accessible-description",
+             "object:property-change:accessible-name")
+
+    def __init__(self):
+        import pyatspi
+        from gi.repository import GLib
+        self.events = []
+        self._context = GLib.MainContext.default()
+        self._registry = pyatspi.Registry
+        self._registry.registerEventListener(self._on_event, *self.KINDS)
+
+    def _on_event(self, event):
+        # The event names what changed; the new text is read from its source at once.
+        try:
+            source = event.source
+            value = source.description if "description" in event.type else source.name
+            self.events.append((event.type, source.name, value))
+        except Exception:  # the source may be gone already
+            pass
+
+    def said(self, text):
+        """Whether any description or name change so far carried `text`."""
+        while self._context.iteration(False):
+            pass
+        return any(text in value for _, _, value in self.events)
+
+    def stop(self):
+        self._registry.deregisterEventListener(self._on_event, *self.KINDS)
+
+
+def table_column(s, column):
+    """The cells of a column of the task table, read through its table interface."""
+    table = s.wait_for(lambda: next((a for r, _, a in s.nodes("table")), None), "the task table")
+    cells = table.queryTable()
+    if column >= cells.nColumns:
+        return None
+    return [cells.getAccessibleAt(row, column).name for row in range(cells.nRows)]
+
+
 def pupil_screen_reader(s):
     """A pupil's test where Next and exit are pressed through their accessible
-    actions, as a screen reader presses them, instead of by keys or clicks."""
+    actions, as a screen reader presses them, instead of by keys or clicks; what
+    the pupil hears is read off the accessibility bus: each new task, the grade,
+    the table's cells and the final grade."""
     s.write_settings(SMALL_SELECTION)
     s.launch()
     n = 4
     sign_in(s, *PUPIL)
     s.wait_window(MAIN)
     task = s.wait_for(lambda: current_task(s), "the first task")
-    for i in range(n):
-        kind, shown = task
-        text = right_answer(s, kind, shown)
-        s.type(harness.us_keys_for(text) if kind in (1, 3) else text)
-        press_by_action(s, "Наступний елемент").join(30)
-        if i < n - 1:
-            previous = shown
-            task = s.wait_for(lambda: (t := current_task(s)) and t[1] != previous and t,
-                              f"task {i + 2}")
-    # The press after the last task ends the test with a modal message.
-    ending = press_by_action(s, "Наступний елемент")
-    s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
-               "the end-of-test message")
+    # The caption's shadow is no second text: the prompt is read once.
+    prompt = next(t for t in s.texts() if t in harness.PROMPTS)
+    assert s.texts().count(prompt) == 1, s.texts()
+    heard = Heard()
+    try:
+        for i in range(n):
+            kind, shown = task
+            text = right_answer(s, kind, shown)
+            s.type(harness.us_keys_for(text) if kind in (1, 3) else text)
+            press_by_action(s, "Наступний елемент").join(30)
+            grade = round((i + 1) * 12 / n)
+            s.wait_for(lambda: s.find(f"Оцінка {grade}", roles=("label",)), f"grade {grade}")
+            column = s.wait_for(lambda: table_column(s, i), f"table column {i + 1}")
+            assert column == [str(i + 1), shown, text, "+ правильно"], column
+            if i < n - 1:
+                previous = shown
+                task = s.wait_for(lambda: (t := current_task(s)) and t[1] != previous and t,
+                                  f"task {i + 2}")
+                s.wait_for(lambda: heard.said(f": {task[1]}. Завдання {i + 2} з {n}."),
+                           f"task {i + 2} announced")
+        assert heard.said(f"Оцінка {grade}"), heard.events
+        # The press after the last task ends the test with a modal message.
+        ending = press_by_action(s, "Наступний елемент")
+        s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
+                   "the end-of-test message")
+        box = s.wait_for(lambda: next((a for r, name, a in s.nodes()
+                                       if r in ("alert", "dialog") and name == "Елементи"), None),
+                         "the end-of-test box")
+        assert box.description == f"Оцінка 12. Правильних відповідей: {n} з {n}.", \
+            box.description
+    finally:
+        heard.stop()
     s.key("Return")
     ending.join(30)
     time.sleep(0.5)
@@ -368,13 +452,57 @@ def no_opacity_warnings(output):
     assert not flood, f"{len(flood)} opacity warnings, e.g. {flood[0]}"
 
 
+def splash_frames(s, seconds=4.0):
+    """Pictures of the whole screen, as raw RGB, taken one after another while
+    the splash comes and goes."""
+    frames = []
+    end = time.time() + seconds
+    while time.time() < end:
+        path = os.path.join(s.tmp, f"splash-{len(frames):02d}.rgb")
+        subprocess.run(["import", "-window", "root", "-depth", "8", f"rgb:{path}"], env=s.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if os.path.exists(path):
+            frames.append(path)
+    return frames
+
+
+def letters_seen(path, width=1280, height=1024):
+    """Whether a picture shows the splash's letters: blue-green gradient pixels
+    (no red) over half the screen's width, in runs no longer than a few letters.
+    A plain rectangle, or the main window's gradient, gives runs across it all."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < width * height * 3:
+        return False
+    count, left, right, longest = 0, width, -1, 0
+    for y in range(0, height, 2):
+        row, run = y * width * 3, 0
+        for x in range(0, width, 2):
+            i = row + x * 3
+            r, g, b = data[i], data[i + 1], data[i + 2]
+            if r < 40 and g >= 60 and g + b > 220:
+                count += 1
+                left, right = min(left, x), max(right, x)
+                run += 2
+                longest = max(longest, run)
+            else:
+                run = 0
+    # The letters span half the screen; the sign-in banner's picture is far smaller.
+    return count >= 2000 and right - left >= width // 3 and longest < (right - left) // 4
+
+
 def pupil_weston(s):
     """A pupil's test with the program on Wayland (weston), typed through weston's keyboard.
 
     xdotool cannot give weston characters its keymap lacks, so the pupil signs in
-    with Latin letters; the answers go by key position as on any desktop."""
+    with Latin letters; the answers go by key position as on any desktop. The
+    splash shows as its gradient letters, not as a plain rectangle."""
+    seen = []
+    s.signed_in_hook = lambda: seen.extend(splash_frames(s))
     pupil(s, ("7-A", "Petrenko", "Olena"), leave_by_ending_the_program)
     no_opacity_warnings(s.output())
+    assert seen, "no pictures of the screen were taken"
+    assert sum(letters_seen(p) for p in seen) > 0, f"no splash letters in {len(seen)} pictures"
 
 
 def leave_by_ending_the_program(s):

@@ -167,6 +167,11 @@ private slots:
     void windowBackgroundIsTiled();
     void painterWithoutPicturePaintsNothing();
 
+    void opensWithTheKeyboard();
+    void keyboardComesBackAfterTheNameBox();
+    void iconifiedWindowComesBack();
+    void altF4ClosesOnlyThisWindow();
+
 private:
     // A form over the fixture's catalogue and store, reading the decoded text
     // from a data file ("" = nothing was decoded).
@@ -842,6 +847,63 @@ void TestSelectionWindow::painterWithoutPicturePaintsNothing() {
     QCOMPARE(canvas.pixelAt(13, 23), QColor(Qt::red));
     QCOMPARE(canvas.pixelAt(9, 20), QColor(Qt::white));
     QCOMPARE(canvas.pixelAt(14, 20), QColor(Qt::white));
+}
+
+void TestSelectionWindow::opensWithTheKeyboard() {
+    QWidget mainWindow;  // the test window it opens over
+    mainWindow.show();
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    SelectionWindow* form = makeForm(QString());
+    form->bringUp();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(QApplication::focusWidget(), form->elementBox(0));
+}
+
+void TestSelectionWindow::keyboardComesBackAfterTheNameBox() {
+    QWidget mainWindow;
+    mainWindow.show();
+    SelectionWindow* form = makeForm(QString());
+    form->bringUp();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    // While the box is up the window manager hands the keyboard to the main window.
+    m_messageBoxes.onShown = [&mainWindow] {
+        mainWindow.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+    };
+    form->storeAdminName();
+    m_messageBoxes.onShown = nullptr;
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].parent, form);
+    QTRY_COMPARE(QApplication::activeWindow(), form);
+    QCOMPARE(QApplication::focusWidget(), form->adminNameField());
+}
+
+void TestSelectionWindow::iconifiedWindowComesBack() {
+    SelectionWindow* form = makeForm(QString());
+    QVERIFY(!form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    form->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!form->isMinimized());
+    QVERIFY(form->isVisible());
+
+    // Hidden, then asked for again ("Параметри" once more): shown and in front.
+    form->hide();
+    form->bringUp();
+    QVERIFY(form->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+void TestSelectionWindow::altF4ClosesOnlyThisWindow() {
+    QWidget mainWindow;
+    mainWindow.show();
+    SelectionWindow* form = makeForm(QString());
+    form->bringUp();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::AltModifier);
+    QTRY_VERIFY(m_form.isNull());  // closed, and deleted on close
+    QVERIFY(mainWindow.isVisible());
 }
 
 QTEST_MAIN(TestSelectionWindow)

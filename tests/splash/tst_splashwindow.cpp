@@ -22,6 +22,7 @@ private slots:
     void splashIsShapedToItsTextAndCentred();
     void gradientRunsFromBlueToGreen();
     void closingEarlyRestoresTheCursor();
+    void withoutWindowOpacityTheTextIsPaintedOnTranslucency();
 };
 
 void TestSplash::fadeTick_data() {
@@ -174,6 +175,61 @@ void TestSplash::closingEarlyRestoresTheCursor() {
         QVERIFY(QApplication::overrideCursor());
     }
     QVERIFY2(!QApplication::overrideCursor(), "destroyed without a close");
+}
+
+void TestSplash::withoutWindowOpacityTheTextIsPaintedOnTranslucency() {
+    RecordingOpacity opacity;
+    SplashWindow splash(opacity, nullptr, SplashWindow::Presentation::PaintedTranslucent);
+    splash.fadeTimer().stop();
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QVERIFY(splash.testAttribute(Qt::WA_TranslucentBackground));
+    // Placed by the window system over the screen, not moved by the program.
+    QVERIFY(splash.windowState().testFlag(Qt::WindowMaximized));
+    const QFontMetrics fm(splash.font());
+    const QSize text(fm.horizontalAdvance(splash.splashText()), fm.height());
+    QVERIFY(splash.width() > text.width() && splash.height() > text.height());
+    const QRect textRect(splash.textOrigin().toPoint(), text);
+    QVERIFY(qAbs(textRect.center().x() - splash.rect().center().x()) <= 1);
+    QVERIFY(qAbs(textRect.center().y() - splash.rect().center().y()) <= 1);
+    // Clicks are taken on the letters only.
+    QVERIFY(!splash.mask().isEmpty());
+    QVERIFY(textRect.contains(splash.mask().boundingRect()));
+
+    // The most opaque pixel of the painting, and how much of it is painted at all.
+    const auto painted = [&splash](int level) {
+        splash.applyOpacityAndShape(level);
+        const QImage image =
+            splash.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int strongest = 0;
+        qint64 covered = 0;
+        QColor strongestColour;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+                if (c.alpha() > 0) ++covered;
+                if (c.alpha() > strongest) strongest = c.alpha(), strongestColour = c;
+            }
+        }
+        return std::tuple{strongest, covered, strongestColour, image};
+    };
+    const auto [full, covered, colour, image] = painted(255);
+    QCOMPARE(full, 255);
+    // Gradient letters: no red, blue to green.
+    QCOMPARE(colour.red(), 0);
+    QVERIFY(colour.blue() >= 100 || colour.green() >= 100);
+    // Not a rectangle: the corners and the gap before the dots show what is behind.
+    QCOMPARE(QColor::fromRgba(image.pixel(0, 0)).alpha(), 0);
+    const int gapX = textRect.x() + fm.horizontalAdvance(QStringLiteral("Завантаження")) +
+                     fm.horizontalAdvance(QLatin1Char(' ')) / 2;
+    for (int y = textRect.top(); y <= textRect.bottom(); ++y)
+        QCOMPARE(QColor::fromRgba(image.pixel(gapX, y)).alpha(), 0);
+    QVERIFY(covered < qint64(text.width()) * text.height() / 2);
+    // The fade is the painting's: no window opacity is asked for.
+    const int levelsBefore = opacity.levels.size();
+    const auto [faded, coveredFaded, fadedColour, fadedImage] = painted(102);
+    QVERIFY2(qAbs(faded - 102) <= 2, qPrintable(QString::number(faded)));
+    QCOMPARE(opacity.levels.size(), levelsBefore);
 }
 
 QTEST_MAIN(TestSplash)

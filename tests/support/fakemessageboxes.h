@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 #include "messageboxes.h"
 
@@ -15,12 +16,22 @@ public:
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
+        QString description;        // for screen readers only
+        QWidget* parent = nullptr;  // the window that asked
     };
 
-    QMessageBox::StandardButton show(QWidget*, QMessageBox::Icon icon, const QString& title,
+    QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                      const QString& text,
                                      QMessageBox::StandardButtons buttons) override {
-        shown.append(Shown{icon, title, text, buttons});
+        return showDescribed(parent, icon, title, text, QString(), buttons);
+    }
+
+    QMessageBox::StandardButton showDescribed(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              const QString& description,
+                                              QMessageBox::StandardButtons buttons) override {
+        shown.append(Shown{icon, title, text, buttons, description, parent});
+        if (onShown) onShown();
         if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
         for (unsigned bit = 1; bit != 0; bit <<= 1) {
             if (buttons.toInt() & bit) return static_cast<QMessageBox::StandardButton>(bit);
@@ -29,5 +40,7 @@ public:
     }
 
     QList<QMessageBox::StandardButton> nextAnswers;
+    // Runs while the box is up, as what a window manager does meanwhile.
+    std::function<void()> onShown;
     QList<Shown> shown;
 };

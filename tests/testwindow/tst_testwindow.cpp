@@ -90,6 +90,8 @@ private slots:
     void loadProblemIsTold();
     void recordFailureIsTold();
     void adminButtons();
+    void adminKeys_data();
+    void adminKeys();
     void questionMarkIsCentredOnce();
     void pictureButtonsArePressableByScreenReaders_data();
     void pictureButtonsArePressableByScreenReaders();
@@ -750,6 +752,57 @@ void TstTestWindow::adminButtons() {
     QCOMPARE(parametersSpy.size(), 1);
     QCOMPARE(resultsSpy.size(), 1);
     // Keys still go to the window, not to a button.
+    h.type("Ab");
+    QCOMPARE(h.answer(), QStringLiteral("Фи"));
+}
+
+void TstTestWindow::adminKeys_data() {
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QList<int>>("keys");  // pressed in order, without modifiers
+    QTest::addColumn<int>("parameters");
+    QTest::addColumn<int>("results");
+    QTest::addColumn<QString>("focused");  // object name after the keys
+    QTest::newRow("F2") << true << QList<int>{Qt::Key_F2} << 1 << 0 << "Form1";
+    QTest::newRow("F3") << true << QList<int>{Qt::Key_F3} << 0 << 1 << "Form1";
+    QTest::newRow("Tab, Space") << true << QList<int>{Qt::Key_Tab, Qt::Key_Space} << 1 << 0
+                                << "Command1";
+    QTest::newRow("Tab, Tab, Enter")
+        << true << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << 0 << 1 << "Command2";
+    QTest::newRow("Tab round to the window")
+        << true << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << 0 << 0 << "Form1";
+    QTest::newRow("Backtab to the last")
+        << true << QList<int>{Qt::Key_Backtab} << 0 << 0 << "Command2";
+    QTest::newRow("pupil: F2 and F3 do nothing")
+        << false << QList<int>{Qt::Key_F2, Qt::Key_F3, Qt::Key_Tab} << 0 << 0 << "Form1";
+}
+
+void TstTestWindow::adminKeys() {
+    QFETCH(bool, administrator);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, parameters);
+    QFETCH(int, results);
+    QFETCH(QString, focused);
+    TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
+    h.start();
+    if (administrator) h.form->showAdminButtons();
+    h.form->setFocus();
+    QSignalSpy parametersSpy(h.form.get(), &TestWindow::parametersRequested);
+    QSignalSpy resultsSpy(h.form.get(), &TestWindow::resultsRequested);
+    const int taskNo = h.form->engine().state().taskNo;
+    for (int key : keys) {
+        const QString text = key == Qt::Key_Space ? " " : key == Qt::Key_Return ? "\r" : "";
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : h.form.get();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    }
+    QCOMPARE(parametersSpy.size(), parameters);
+    QCOMPARE(resultsSpy.size(), results);
+    QCOMPARE(h.form->focusWidget() ? h.form->focusWidget()->objectName() : QString("Form1"),
+             focused);
+    // Enter pressed a focused button, not Next; letters stay answers wherever the focus is.
+    QCOMPARE(h.form->engine().state().taskNo, taskNo);
     h.type("Ab");
     QCOMPARE(h.answer(), QStringLiteral("Фи"));
 }

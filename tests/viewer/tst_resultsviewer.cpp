@@ -87,6 +87,7 @@ private slots:
     void enterAfterPrintDialogPressesOk();
     void coversItsScreen();
     void controlsSpeakToScreenReaders();
+    void opensWithTheKeyboardAndKeepsIt();
 
 private:
     QString writeResults(const QStringList& records, int key);
@@ -572,6 +573,26 @@ void TestResultsViewer::controlsSpeakToScreenReaders() {
     QVERIFY(print->actionInterface());
     print->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(m_dialogs->printAsks, 1);
+}
+
+void TestResultsViewer::opensWithTheKeyboardAndKeepsIt() {
+    m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
+    QPointer<ResultsViewer> viewer = new ResultsViewer(m_dialogs, m_main.get());
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    QSignalSpy closed(viewer.data(), &ResultsViewer::closed);
+    QVERIFY(viewer->start());
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QCOMPARE(QApplication::focusWidget(), viewer->textBox());
+
+    // Iconified by a window manager, it comes back: nothing else would show it.
+    viewer->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!viewer->isMinimized());
+    QVERIFY(viewer->isVisible());
+
+    // Alt+F4 closes the viewer, and only the viewer.
+    QTest::keyClick(viewer->textBox(), Qt::Key_F4, Qt::AltModifier);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(m_main->isVisible());
 }
 
 QTEST_MAIN(TestResultsViewer)
