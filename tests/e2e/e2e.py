@@ -51,10 +51,23 @@ def right_answer(s, kind, shown):
     raise AssertionError(f"no element shows as {shown!r}")
 
 
-def answer(s, kind, text, picture=None):
+def answer_line(s):
+    """The line the test window draws the typed answer on: the one label that is
+    empty while nothing is typed (its shadow, drawn first, is the other)."""
+    empty = s.wait_for(lambda: [a for _, n, a in s.nodes("label") if n == ""],
+                       "the empty answer line")
+    return empty[-1]
+
+
+def type_answer(s, kind, text):
     # Name and pronunciation tasks switch the program to the Ukrainian layout:
     # the pupil presses the keys where the Ukrainian letters are.
-    s.type(harness.us_keys_for(text) if kind in (1, 3) else text)
+    s.type(text, keys=harness.us_keys_for(text) if kind in (1, 3) else None,
+           field=answer_line(s))
+
+
+def answer(s, kind, text, picture=None):
+    type_answer(s, kind, text)
     if picture:
         time.sleep(0.3)
         s.screenshot(picture)
@@ -246,7 +259,7 @@ def pupil_screen_reader(s):
     for i in range(n):
         kind, shown = task
         text = right_answer(s, kind, shown)
-        s.type(harness.us_keys_for(text) if kind in (1, 3) else text)
+        type_answer(s, kind, text)
         press_by_action(s, "Наступний елемент").join(30)
         if i < n - 1:
             previous = shown
