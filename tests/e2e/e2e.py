@@ -78,6 +78,7 @@ PUPIL = ("7-А", "Петренко", "Олена")
 
 
 def leave_by_keys(s):
+    s.wait_active(MAIN)
     s.key("alt+F4")
     assert s.wait_exit() == 0
 
@@ -100,9 +101,10 @@ def take_test(s, n, wrong_at=(), pupil=PUPIL, leave=leave_by_keys):
             task = s.wait_for(lambda: (t := current_task(s)) and t[1] != previous and t,
                               f"task {i + 2}")
     s.key("Return")  # the Next step after the last task ends the test
-    s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
-               "the end-of-test message")
+    message = s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
+                         "the end-of-test message")
     s.screenshot("end-of-test")
+    s.wait_keyboard(message)
     s.key("Return")
     time.sleep(0.5)
     s.screenshot("finished")
@@ -153,7 +155,7 @@ def administrator(s):
     elements = s.settings_text().split("[Elements]")[-1].split("[")[0]
     assert sorted(l for l in elements.split("\n") if "=" in l) == ["1=1", "25=1"], elements
     s.screenshot("selection-two")
-    window = s.window("Вибір елементів")
+    window = s.wait_active("Вибір елементів")
     s.key("alt+F4")
     s.wait_for(lambda: s.window("Вибір елементів") is None, "the selection window closed")
     assert window is not None
@@ -172,8 +174,9 @@ def administrator(s):
     s.wait_window("Відповіді")
     time.sleep(0.5)
     s.screenshot("viewer")
+    s.wait_active("Відповіді")
     s.key("Return")
-    s.wait_window(MAIN)
+    s.wait_active(MAIN)
     s.key("alt+F4")
     assert s.wait_exit() == 0
 
@@ -183,7 +186,7 @@ def cancel(s):
     with open(leftover, "w") as f:
         f.write("left from an earlier run\r\n")
     s.launch()
-    s.wait_window(SIGN_IN)
+    s.wait_active(SIGN_IN)
     s.screenshot("sign-in")
     s.key("Escape")
     assert s.wait_exit() == 0
@@ -195,8 +198,10 @@ def incomplete(s):
     s.write_settings(SMALL_SELECTION)
     s.launch()
     sign_in(s, "8-Б")
-    s.wait_for(lambda: s.find("Ви не ввели усіх даних! ", roles=("label",)), "the warning")
+    warning = s.wait_for(lambda: s.find("Ви не ввели усіх даних! ", roles=("label",)),
+                         "the warning")
     s.screenshot("warning")
+    s.wait_keyboard(warning)
     s.key("Return")  # Retry
     s.wait_for(lambda: s.find("Ви не ввели усіх даних! ", roles=("label",)) is None,
                "the warning closed")
@@ -208,6 +213,7 @@ def incomplete(s):
     s.wait_window(MAIN)
     s.wait_for(lambda: current_task(s), "the first task")
     s.screenshot("test")
+    s.wait_active(MAIN)
     s.key("alt+F4")
     assert s.wait_exit() == 0
     header, rows = harness.results_csv(s.build_dir, os.path.join(s.folder, "Results.sum"))
@@ -309,8 +315,9 @@ def pupil_screen_reader(s):
                               f"task {i + 2}")
     # The press after the last task ends the test with a modal message.
     ending = press_by_action(s, "Наступний елемент")
-    s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
-               "the end-of-test message")
+    message = s.wait_for(lambda: s.find("Тестування закінчено!", roles=("label",)),
+                         "the end-of-test message")
+    s.wait_keyboard(message)
     s.key("Return")
     ending.join(30)
     time.sleep(0.5)

@@ -442,6 +442,31 @@ class Session:
     def wait_window(self, title, timeout=30):
         return self.wait_for(lambda: self.window(title), f"window '{title}'", timeout)
 
+    @staticmethod
+    def is_active(acc):
+        try:
+            return acc.getState().contains(pyatspi.STATE_ACTIVE)
+        except Exception:  # noqa: BLE001 - it went away
+            return False
+
+    def wait_active(self, title, timeout=30):
+        """The window of that title has the keyboard: keys pressed now reach it (a
+        busy window manager may give it the focus late)."""
+        return self.wait_for(lambda: (w := self.window(title)) is not None
+                             and self.is_active(w) and w,
+                             f"window '{title}' to have the keyboard", timeout)
+
+    def wait_keyboard(self, acc, timeout=30):
+        """Waits until the window that holds `acc` has the keyboard."""
+        top = acc
+        try:
+            while top.parent is not None and top.parent.getRoleName() != "application":
+                top = top.parent
+        except Exception:  # noqa: BLE001 - it went away; the read-back will tell
+            return
+        self.wait_for(lambda: self.is_active(top), f"window '{top.name}' to have the keyboard",
+                      timeout)
+
     def find(self, name, roles=("push button", "check box", "toggle button", "label")):
         for r, n, a in self.nodes():
             if n == name and r in roles:
@@ -506,9 +531,11 @@ class Session:
         field back through the accessibility bus; the field is then emptied and
         typed again."""
         keys = text if keys is None else keys
-        if field is None:
+        if field is None:  # a focused field is in the window that has the keyboard
             field = self.wait_for(self.focused_field,
                                   f"a focused text field to type {text!r} in")
+        else:
+            self.wait_keyboard(field)
         got = None
         for attempt in range(attempts):
             self._press_text(keys)
