@@ -349,7 +349,7 @@ def shows_program_icon(s, title):
     size = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
     rgba = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], check=True,
                           capture_output=True).stdout
-    icon = s.wait_for(lambda: s.watcher.icon_pixels(title), f"an icon on '{title}'", 10)
+    icon = s.wait_for(lambda: s.watcher.icon_pixels(title), f"an icon on '{title}'")
     assert icon[:2] == size, f"icon of {icon[0]}x{icon[1]}, the program's is {size[0]}x{size[1]}"
     diff = 0
     for i, argb in enumerate(icon[2]):

@@ -179,6 +179,12 @@ class Session:
 
     def start(self):
         env = self.env
+        # Every per-user folder of its own: runs side by side (and the accessibility
+        # bus, whose socket is named after the display) share nothing.
+        for var, name in (("XDG_RUNTIME_DIR", "runtime"), ("XDG_CACHE_HOME", "cache"),
+                          ("XDG_DATA_HOME", "data")):
+            env[var] = os.path.join(self.tmp, name)
+            os.makedirs(env[var], mode=0o700)
         env.update(XDG_CONFIG_HOME=self.config, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
@@ -205,7 +211,23 @@ class Session:
             self._start_weston()
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                     "the accessibility bus launcher")
-        time.sleep(0.5)
+        self._wait_accessibility_bus()
+
+    def _wait_accessibility_bus(self, timeout=60):
+        """The launcher owns its name on the session bus before the program asks for
+        the accessibility bus; asked earlier, D-Bus would start a second launcher."""
+        end = time.time() + timeout
+        while True:
+            self.check_alive()
+            owned = subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                 "string:org.a11y.Bus"], env=self.env, capture_output=True, text=True)
+            if "boolean true" in owned.stdout:
+                return
+            if time.time() > end:
+                raise AssertionError(f"the accessibility bus did not start: {owned.stderr}")
+            time.sleep(0.1)
 
     def _start_x(self, timeout=60):
         """Xvfb on a display number it takes itself (-displayfd: the server claims the
@@ -293,13 +315,12 @@ class Session:
             d.close()
 
     def _start_weston(self):
-        runtime = os.path.join(self.tmp, "runtime")
-        os.makedirs(runtime, mode=0o700)
+        runtime = self.env["XDG_RUNTIME_DIR"]
         socket = f"chemarin-{os.getpid()}"
         backend = ["--backend=headless-backend.so"] if self.desktop == "weston-headless" else [
             "--backend=x11-backend.so", "--use-pixman", "--width=1280", "--height=1024"]
         self.weston_log = os.path.join(self.tmp, "weston.log")
-        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+        self.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
         self._spawn(["weston", *backend, f"--socket={socket}", "--idle-time=0",
                      f"--log={self.weston_log}"], "weston", self.weston_log)
         self._wait_path(os.path.join(runtime, socket), "weston")
@@ -308,7 +329,7 @@ class Session:
             time.sleep(0.5)
             self.xdo("mousemove", "640", "512")
 
-    def _wait_path(self, path, what, timeout=30):
+    def _wait_path(self, path, what, timeout=60):
         end = time.time() + timeout
         while not os.path.exists(path):
             self.check_alive()
@@ -420,7 +441,7 @@ class Session:
     def texts(self, role="label"):
         return [n for _, n, _ in self.nodes(role)]
 
-    def wait_for(self, predicate, what, timeout=30):
+    def wait_for(self, predicate, what, timeout=60):
         end = time.time() + timeout
         while time.time() < end:
             self.check_alive()
@@ -439,7 +460,7 @@ class Session:
                 return a
         return None
 
-    def wait_window(self, title, timeout=30):
+    def wait_window(self, title, timeout=60):
         return self.wait_for(lambda: self.window(title), f"window '{title}'", timeout)
 
     @staticmethod
@@ -449,14 +470,14 @@ class Session:
         except Exception:  # noqa: BLE001 - it went away
             return False
 
-    def wait_active(self, title, timeout=30):
+    def wait_active(self, title, timeout=60):
         """The window of that title has the keyboard: keys pressed now reach it (a
         busy window manager may give it the focus late)."""
         return self.wait_for(lambda: (w := self.window(title)) is not None
                              and self.is_active(w) and w,
                              f"window '{title}' to have the keyboard", timeout)
 
-    def wait_keyboard(self, acc, timeout=30):
+    def wait_keyboard(self, acc, timeout=60):
         """Waits until the window that holds `acc` has the keyboard."""
         top = acc
         try:
@@ -588,7 +609,7 @@ class Session:
                             f"control '{name}'")
         self.click(acc)
 
-    def wait_exit(self, timeout=30):
+    def wait_exit(self, timeout=60):
         end = time.time() + timeout
         while self.program.poll() is None and time.time() < end:
             self.check_alive()
