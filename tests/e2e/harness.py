@@ -195,23 +195,76 @@ class Session:
             self._start_x()
         if self.desktop in ("openbox", "watched", "composited"):
             self._spawn(["openbox", "--sm-disable"], "openbox")
+            # A window mapped before the window manager manages the screen is
+            # adopted later but never given the focus.
+            self._wait_selection("WM_S0", "the window manager")
         if self.desktop in ("watched", "composited"):
             import xwatch
             self.watcher = xwatch.Watcher(self.display)
         if self.desktop == "composited":
             self._spawn(["picom", "--backend", "xrender", "--no-vsync", "--config", "/dev/null"],
                         "the compositor (picom)")
-            end = time.time() + 30
-            while not self.watcher.compositor_running():
-                self.check_alive()
-                if time.time() > end:
-                    raise AssertionError("the compositor did not start")
-                time.sleep(0.1)
+            self._wait_selection("_NET_WM_CM_S0", "the compositor")
         if self.desktop.startswith("weston"):
             self._start_weston()
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                     "the accessibility bus launcher")
         self._wait_accessibility_bus()
+
+    def _wait_selection(self, name, what, timeout=60):
+        """Waits until a client owns the X selection `name`: the window manager
+        (WM_S0) and the compositor (_NET_WM_CM_S0) take theirs once they are ready."""
+        from Xlib import X
+        from Xlib import display as xdisplay
+        d = xdisplay.Display(self.display)
+        try:
+            atom = d.intern_atom(name)
+            end = time.time() + timeout
+            while d.get_selection_owner(atom) == X.NONE:
+                self.check_alive()
+                if time.time() > end:
+                    raise AssertionError(f"{what} did not start")
+                time.sleep(0.1)
+        finally:
+            d.close()
+
+    def describe_windows(self):
+        """The X server's top-level windows, which are shown, and which has the
+        focus: what a failure report needs when keys went nowhere."""
+        from Xlib import X, Xatom
+        from Xlib import display as xdisplay
+        if not self.display:
+            return "(no X server)"
+        try:
+            d = xdisplay.Display(self.display)
+        except Exception as e:  # noqa: BLE001 - the server may be gone
+            return f"(the X server does not answer: {e})"
+        try:
+            focus = d.get_input_focus().focus
+            focus_id = focus.id if hasattr(focus, "id") else focus
+            lines = [f"focus on window 0x{focus_id:x}"]
+
+            utf8_name = d.intern_atom("_NET_WM_NAME")
+
+            def walk(window, depth):
+                for child in window.query_tree().children:
+                    name = (child.get_full_property(utf8_name, X.AnyPropertyType)
+                            or child.get_full_property(Xatom.WM_NAME, X.AnyPropertyType))
+                    mapped = child.get_attributes().map_state != X.IsUnmapped
+                    if name is not None and name.value:
+                        v = name.value
+                        label = v.decode("utf-8", "replace") if isinstance(v, bytes) else v
+                        lines.append(f"  0x{child.id:x} {label!r} "
+                                     f"{'shown' if mapped else 'not shown'}")
+                    if depth < 3:
+                        walk(child, depth + 1)
+
+            walk(d.screen().root, 0)
+            return "\n".join(lines)
+        except Exception as e:  # noqa: BLE001 - windows come and go meanwhile
+            return f"(the windows changed while being listed: {e})"
+        finally:
+            d.close()
 
     def _wait_accessibility_bus(self, timeout=60):
         """The launcher owns its name on the session bus before the program asks for
@@ -554,7 +607,8 @@ class Session:
         keys = text if keys is None else keys
         if field is None:  # a focused field is in the window that has the keyboard
             field = self.wait_for(self.focused_field,
-                                  f"a focused text field to type {text!r} in")
+                                  f"a focused text field to type {text!r} in (a line the "
+                                  "program draws typed text on is passed as field=)")
         else:
             self.wait_keyboard(field)
         got = None
@@ -690,6 +744,7 @@ def main(scenarios):
         else:
             session.screenshot("failure")
             print(f"e2e {name}: FAILED: {e}")
+        print(f"X server windows: {session.describe_windows()}")
         if session.program is not None and session.program.poll() is not None:
             print(session.output())
     finally:
