@@ -195,9 +195,7 @@ class Session:
             self._start_x()
         if self.desktop in ("openbox", "watched", "composited"):
             self._spawn(["openbox", "--sm-disable"], "openbox")
-            # A window mapped before the window manager manages the screen is
-            # adopted later but never given the focus.
-            self._wait_selection("WM_S0", "the window manager")
+            self._wait_window_manager()
         if self.desktop in ("watched", "composited"):
             import xwatch
             self.watcher = xwatch.Watcher(self.display)
@@ -225,6 +223,32 @@ class Session:
                 if time.time() > end:
                     raise AssertionError(f"{what} did not start")
                 time.sleep(0.1)
+        finally:
+            d.close()
+
+    def _wait_window_manager(self, timeout=60):
+        """Waits until the window manager manages new windows: a window the program
+        mapped while the window manager was starting could stay unmapped, unseen
+        and without the focus. Proof: a probe window gets the WM_STATE property
+        the window manager gives every window it manages."""
+        from Xlib import X
+        from Xlib import display as xdisplay
+        self._wait_selection("WM_S0", "the window manager", timeout)
+        d = xdisplay.Display(self.display)
+        try:
+            probe = d.screen().root.create_window(0, 0, 16, 16, 0, X.CopyFromParent)
+            probe.set_wm_name("chemarin-e2e-probe")
+            probe.map()
+            d.sync()
+            wm_state = d.intern_atom("WM_STATE")
+            end = time.time() + timeout
+            while probe.get_full_property(wm_state, X.AnyPropertyType) is None:
+                self.check_alive()
+                if time.time() > end:
+                    raise AssertionError("the window manager manages no window")
+                time.sleep(0.1)
+            probe.destroy()
+            d.sync()
         finally:
             d.close()
 
