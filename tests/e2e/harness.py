@@ -227,10 +227,11 @@ class Session:
             d.close()
 
     def _wait_window_manager(self, timeout=60):
-        """Waits until the window manager manages new windows: a window the program
-        mapped while the window manager was starting could stay unmapped, unseen
-        and without the focus. Proof: a probe window gets the WM_STATE property
-        the window manager gives every window it manages."""
+        """Waits until the window manager manages new windows. Openbox owns its
+        selection before it takes map requests, and one made in between is lost:
+        the window stays unmapped, unseen and without the focus. Proof: a probe
+        window gets the WM_STATE property the window manager gives every window it
+        manages; mapped again until it does."""
         from Xlib import X
         from Xlib import display as xdisplay
         self._wait_selection("WM_S0", "the window manager", timeout)
@@ -238,17 +239,29 @@ class Session:
         try:
             probe = d.screen().root.create_window(0, 0, 16, 16, 0, X.CopyFromParent)
             probe.set_wm_name("chemarin-e2e-probe")
-            probe.map()
-            d.sync()
             wm_state = d.intern_atom("WM_STATE")
             end = time.time() + timeout
-            while probe.get_full_property(wm_state, X.AnyPropertyType) is None:
-                self.check_alive()
+            tries = 0
+            while True:
+                tries += 1
+                probe.map()
+                d.sync()
+                settle = time.time() + min(2.0 * tries, 10.0)
+                while time.time() < settle:
+                    if probe.get_full_property(wm_state, X.AnyPropertyType) is not None:
+                        if tries > 1:
+                            print(f"the window manager managed a window after {tries} maps",
+                                  file=sys.stderr, flush=True)
+                        probe.destroy()
+                        d.sync()
+                        return
+                    self.check_alive()
+                    time.sleep(0.1)
                 if time.time() > end:
-                    raise AssertionError("the window manager manages no window")
-                time.sleep(0.1)
-            probe.destroy()
-            d.sync()
+                    raise AssertionError(f"the window manager manages no window "
+                                         f"({tries} maps in {timeout} s)")
+                probe.unmap()
+                d.sync()
         finally:
             d.close()
 
