@@ -250,7 +250,8 @@ def main_window_fades_in(s):
     levels = fade_levels(s, MAIN, "main window fade")
     fade = levels[:levels.index(255)]  # the last step removes the translucency
     assert fade and fade[0] == 0, f"main window fade does not start transparent: {levels}"
-    assert rises(fade, 10), f"main window fade skips or undoes steps: {levels}"
+    assert rises(fade, 10) and fade[-1] >= 230, \
+        f"main window fade skips, undoes or cuts short steps: {levels}"
 
 
 def splash_fades_in_and_out(s):
