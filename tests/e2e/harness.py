@@ -6,10 +6,12 @@ through the accessibility bus (AT-SPI).
 """
 
 import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -30,6 +32,10 @@ SYMBOLS = ["" if s == "-" else s for s in SYMBOLS]
 
 # The physical keys of a US keyboard that give each Ukrainian letter.
 UK_KEYS = dict(zip("йцукенгшщзхїфівапролджєячсмитьбю'", "qwertyuiop[]asdfghjkl;'zxcvbnm,.`"))
+
+# Letters given keys of their own on the test keyboard (see Session._add_cyrillic_keys), so
+# that xdotool finds them in the keymap instead of borrowing a spare key for each one.
+CYRILLIC_KEYS = "абвгґдеєжзиіїйклмнопрстуфхцчшщьюяёъыэ"
 
 
 def element_table(source_dir):
@@ -60,6 +66,62 @@ def us_keys_for(text):
     return "".join(out)
 
 
+def tail(path, lines=15):
+    """The last lines of a log file, for a failure message."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read().rstrip().splitlines()[-lines:]
+    except OSError:
+        return "(no output kept)"
+    return "\n".join("    " + line for line in text) or "    (it printed nothing)"
+
+
+class DesktopDied(AssertionError):
+    """A process the desktop needs ended during the run."""
+
+
+class Watchdog:
+    """Follows the processes of a desktop (X server, window manager, compositor,
+    accessibility bus) and records the first that ends, with what it printed, so
+    that a run fails with that cause instead of a later, stranger one."""
+
+    def __init__(self):
+        self.watched = []  # (process, what, log file)
+        self.death = None
+        self.lock = threading.Lock()
+        self.running = False
+
+    def watch(self, process, what, log):
+        with self.lock:
+            self.watched.append((process, what, log))
+
+    def start(self):
+        self.running = True
+        threading.Thread(target=self._run, daemon=True).start()
+
+    def stop(self):
+        with self.lock:
+            self.running = False
+
+    def scan(self):
+        with self.lock:
+            if not self.running or self.death:
+                return self.death
+            for process, what, log in self.watched:
+                code = process.poll()
+                if code is not None:
+                    how = f"killed by signal {-code}" if code < 0 else f"exit code {code}"
+                    self.death = (f"{what} ended during the run ({how}); "
+                                  f"its output:\n{tail(log)}")
+                    print(f"watchdog: {what} ended ({how})", file=sys.stderr, flush=True)
+                    break
+            return self.death
+
+    def _run(self):
+        while self.running and not self.scan():
+            time.sleep(0.2)
+
+
 class Session:
     """One desktop of its own with an accessibility bus.
 
@@ -86,16 +148,11 @@ class Session:
         self.procs = []
         self.program = None
         self.shot_no = 0
-        self.display = self._free_display()
+        self.display = None  # chosen by the X server itself when it starts
+        self.env = dict(os.environ)
+        self.watchdog = Watchdog()
 
     # --- set-up -------------------------------------------------------------------------------
-
-    @staticmethod
-    def _free_display():
-        n = 60 + os.getpid() % 200
-        while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-            n += 1
-        return f":{n}"
 
     def install_program(self):
         """A temporary program folder: the program, its data file and help files."""
@@ -121,53 +178,251 @@ class Session:
             return f.read()
 
     def start(self):
-        env = dict(os.environ)
-        env.update(DISPLAY=self.display, XDG_CONFIG_HOME=self.config,
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        env = self.env
+        # Every per-user folder of its own: runs side by side (and the accessibility
+        # bus, whose socket is named after the display) share nothing.
+        for var, name in (("XDG_RUNTIME_DIR", "runtime"), ("XDG_CACHE_HOME", "cache"),
+                          ("XDG_DATA_HOME", "data")):
+            env[var] = os.path.join(self.tmp, name)
+            os.makedirs(env[var], mode=0o700)
+        env.update(XDG_CONFIG_HOME=self.config, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("QT_IM_MODULE", None)
-        self.env = env
+        env.pop("DISPLAY", None)
+        self.watchdog.start()
         if self.desktop != "weston-headless":
-            self._spawn(["Xvfb", self.display, "-noreset", "-nolisten", "tcp",
-                         "-screen", "0", "1280x1024x24"])
-            self._wait_path(f"/tmp/.X11-unix/X{self.display[1:]}", "the X server")
-            os.environ["DISPLAY"] = self.display
+            self._start_x()
         if self.desktop in ("openbox", "watched", "composited"):
-            self._spawn(["openbox", "--sm-disable"])
+            self._spawn(["openbox", "--sm-disable"], "openbox")
+            self._wait_window_manager()
         if self.desktop in ("watched", "composited"):
             import xwatch
             self.watcher = xwatch.Watcher(self.display)
         if self.desktop == "composited":
-            self._spawn(["picom", "--backend", "xrender", "--no-vsync", "--config", "/dev/null"])
-            end = time.time() + 30
-            while not self.watcher.compositor_running():
-                if time.time() > end:
-                    raise AssertionError("the compositor did not start")
-                time.sleep(0.1)
+            self._spawn(["picom", "--backend", "xrender", "--no-vsync", "--config", "/dev/null"],
+                        "the compositor (picom)")
+            self._wait_selection("_NET_WM_CM_S0", "the compositor")
         if self.desktop.startswith("weston"):
             self._start_weston()
-        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        time.sleep(0.5)
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    "the accessibility bus launcher")
+        self._wait_accessibility_bus()
+
+    def _wait_selection(self, name, what, timeout=60):
+        """Waits until a client owns the X selection `name`: the window manager
+        (WM_S0) and the compositor (_NET_WM_CM_S0) take theirs once they are ready."""
+        from Xlib import X
+        from Xlib import display as xdisplay
+        d = xdisplay.Display(self.display)
+        try:
+            atom = d.intern_atom(name)
+            end = time.time() + timeout
+            while d.get_selection_owner(atom) == X.NONE:
+                self.check_alive()
+                if time.time() > end:
+                    raise AssertionError(f"{what} did not start")
+                time.sleep(0.1)
+        finally:
+            d.close()
+
+    def _wait_window_manager(self, timeout=60):
+        """Waits until the window manager manages new windows. Openbox owns its
+        selection before it takes map requests, and one made in between is lost:
+        the window stays unmapped, unseen and without the focus. Proof: a probe
+        window gets the WM_STATE property the window manager gives every window it
+        manages; mapped again until it does."""
+        from Xlib import X
+        from Xlib import display as xdisplay
+        self._wait_selection("WM_S0", "the window manager", timeout)
+        d = xdisplay.Display(self.display)
+        try:
+            probe = d.screen().root.create_window(0, 0, 16, 16, 0, X.CopyFromParent)
+            probe.set_wm_name("chemarin-e2e-probe")
+            wm_state = d.intern_atom("WM_STATE")
+            end = time.time() + timeout
+            tries = 0
+            while True:
+                tries += 1
+                probe.map()
+                d.sync()
+                settle = time.time() + min(2.0 * tries, 10.0)
+                while time.time() < settle:
+                    if probe.get_full_property(wm_state, X.AnyPropertyType) is not None:
+                        if tries > 1:
+                            print(f"the window manager managed a window after {tries} maps",
+                                  file=sys.stderr, flush=True)
+                        probe.destroy()
+                        d.sync()
+                        return
+                    self.check_alive()
+                    time.sleep(0.1)
+                if time.time() > end:
+                    raise AssertionError(f"the window manager manages no window "
+                                         f"({tries} maps in {timeout} s)")
+                probe.unmap()
+                d.sync()
+        finally:
+            d.close()
+
+    def describe_windows(self):
+        """The X server's top-level windows, which are shown, and which has the
+        focus: what a failure report needs when keys went nowhere."""
+        from Xlib import X, Xatom
+        from Xlib import display as xdisplay
+        if not self.display:
+            return "(no X server)"
+        try:
+            d = xdisplay.Display(self.display)
+        except Exception as e:  # noqa: BLE001 - the server may be gone
+            return f"(the X server does not answer: {e})"
+        try:
+            focus = d.get_input_focus().focus
+            focus_id = focus.id if hasattr(focus, "id") else focus
+            lines = [f"focus on window 0x{focus_id:x}"]
+
+            utf8_name = d.intern_atom("_NET_WM_NAME")
+
+            def walk(window, depth):
+                for child in window.query_tree().children:
+                    name = (child.get_full_property(utf8_name, X.AnyPropertyType)
+                            or child.get_full_property(Xatom.WM_NAME, X.AnyPropertyType))
+                    mapped = child.get_attributes().map_state != X.IsUnmapped
+                    if name is not None and name.value:
+                        v = name.value
+                        label = v.decode("utf-8", "replace") if isinstance(v, bytes) else v
+                        lines.append(f"  0x{child.id:x} {label!r} "
+                                     f"{'shown' if mapped else 'not shown'}")
+                    if depth < 3:
+                        walk(child, depth + 1)
+
+            walk(d.screen().root, 0)
+            return "\n".join(lines)
+        except Exception as e:  # noqa: BLE001 - windows come and go meanwhile
+            return f"(the windows changed while being listed: {e})"
+        finally:
+            d.close()
+
+    def _wait_accessibility_bus(self, timeout=60):
+        """The launcher owns its name on the session bus before the program asks for
+        the accessibility bus; asked earlier, D-Bus would start a second launcher."""
+        end = time.time() + timeout
+        while True:
+            self.check_alive()
+            owned = subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                 "string:org.a11y.Bus"], env=self.env, capture_output=True, text=True)
+            if "boolean true" in owned.stdout:
+                return
+            if time.time() > end:
+                raise AssertionError(f"the accessibility bus did not start: {owned.stderr}")
+            time.sleep(0.1)
+
+    def _start_x(self, timeout=60):
+        """Xvfb on a display number it takes itself (-displayfd: the server claims the
+        number with its lock file, so parallel runs never share one), proven to answer
+        before anything uses it."""
+        log = os.path.join(self.tmp, "xvfb.log")
+        read_end, write_end = os.pipe()
+        with open(log, "wb") as out:
+            server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                 "-screen", "0", "1280x1024x24"],
+                env=self.env, stdout=out, stderr=out, pass_fds=(write_end,))
+        os.close(write_end)
+        self.procs.append(server)
+        self.watchdog.watch(server, "the X server (Xvfb)", log)
+        number = b""
+        end = time.time() + timeout
+        try:
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(0.0, end - time.time()))
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    server.poll()
+                    if server.returncode is not None:
+                        raise AssertionError(f"the X server ended before it took a display "
+                                             f"(exit code {server.returncode}):\n{tail(log)}")
+                    if time.time() > end:
+                        raise AssertionError(f"the X server took no display in {timeout} s:\n"
+                                             f"{tail(log)}")
+                    # End of file with the server still up: it closed the descriptor early.
+                    time.sleep(0.1)
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env["DISPLAY"] = self.display
+        os.environ["DISPLAY"] = self.display  # for the accessibility registry in this process
+        self._wait_x_answers(end)
+        self._add_cyrillic_keys()
+        # The first key from xdotool's test device makes the server announce a keymap
+        # change to every client; let it happen before there are any.
+        self.xdo("key", "shift")
+
+    def _wait_x_answers(self, end):
+        """A client connection succeeds: the server is really serving, not just started."""
+        from Xlib import display as xdisplay
+        last = None
+        while True:
+            self.check_alive()
+            try:
+                xdisplay.Display(self.display).close()
+                return
+            except Exception as e:  # noqa: BLE001 - any refusal means not ready yet
+                last = e
+            if time.time() > end:
+                raise AssertionError(f"the X server on {self.display} does not answer: {last}")
+            time.sleep(0.2)
+
+    def _add_cyrillic_keys(self):
+        """Gives every Cyrillic letter a key of its own (lower case, upper case with Shift)
+        on multimedia key codes nothing here uses. Without them xdotool borrows a spare
+        key for each letter and gives it back at once, and a program that reads the
+        changed keymap a moment late receives no letter or another one."""
+        from Xlib import X
+        from Xlib import display as xdisplay
+        d = xdisplay.Display(self.display)
+        try:
+            first = d.display.info.min_keycode
+            count = d.display.info.max_keycode - first + 1
+            keymap = d.get_keyboard_mapping(first, count)
+            modifiers = {k for keys in d.get_modifier_mapping() for k in keys if k}
+            vendor = range(0x1008FF00, 0x10090000)  # XF86 multimedia keysyms
+            free = [first + i for i, syms in enumerate(keymap)
+                    if first + i >= 150 and first + i not in modifiers and any(syms)
+                    and all(s == X.NoSymbol or s in vendor for s in syms)]
+            if len(free) < len(CYRILLIC_KEYS):
+                raise AssertionError(f"the X server's keymap has {len(free)} spare keys, "
+                                     f"{len(CYRILLIC_KEYS)} wanted for Cyrillic letters")
+            for keycode, ch in zip(free, CYRILLIC_KEYS):
+                # Unicode keysyms: 0x1000000 plus the code point.
+                d.change_keyboard_mapping(keycode, [[0x1000000 + ord(ch),
+                                                     0x1000000 + ord(ch.upper())]])
+            d.sync()
+        finally:
+            d.close()
 
     def _start_weston(self):
-        runtime = os.path.join(self.tmp, "runtime")
-        os.makedirs(runtime, mode=0o700)
+        runtime = self.env["XDG_RUNTIME_DIR"]
         socket = f"chemarin-{os.getpid()}"
         backend = ["--backend=headless-backend.so"] if self.desktop == "weston-headless" else [
             "--backend=x11-backend.so", "--use-pixman", "--width=1280", "--height=1024"]
         self.weston_log = os.path.join(self.tmp, "weston.log")
-        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+        self.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
         self._spawn(["weston", *backend, f"--socket={socket}", "--idle-time=0",
-                     f"--log={self.weston_log}"])
+                     f"--log={self.weston_log}"], "weston", self.weston_log)
         self._wait_path(os.path.join(runtime, socket), "weston")
         if self.desktop == "weston":
             # Keys typed on the X server go to the window under the pointer: weston's.
             time.sleep(0.5)
             self.xdo("mousemove", "640", "512")
 
-    def _wait_path(self, path, what, timeout=30):
+    def _wait_path(self, path, what, timeout=60):
         end = time.time() + timeout
         while not os.path.exists(path):
+            self.check_alive()
             if time.time() > end:
                 raise AssertionError(f"{what} did not start")
             time.sleep(0.05)
@@ -178,11 +433,21 @@ class Session:
             self._output = self.program.stdout.read().decode(errors="replace")
         return self._output
 
-    def _spawn(self, args):
-        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+    def _spawn(self, args, what=None, log=None):
+        """A process the desktop needs for the whole run; the watchdog reports its end."""
+        what = what or os.path.basename(args[0])
+        out_path = os.path.join(self.tmp, f"{os.path.basename(args[0])}.out")
+        with open(out_path, "wb") as out:
+            p = subprocess.Popen(args, env=self.env, stdout=out, stderr=out)
         self.procs.append(p)
+        self.watchdog.watch(p, what, log or out_path)
         return p
+
+    def check_alive(self):
+        """Fails with the real cause when a process of the desktop has ended."""
+        death = self.watchdog.scan()
+        if death:
+            raise DesktopDied(death)
 
     def launch(self, wrapper=()):
         self.program = subprocess.Popen([*wrapper, os.path.join(self.folder, "Chemarin")],
@@ -192,6 +457,7 @@ class Session:
         return self.program
 
     def stop(self):
+        self.watchdog.stop()
         if self.watcher is not None:
             self.watcher.stop()
         if self.program and self.program.poll() is None:
@@ -265,9 +531,10 @@ class Session:
     def texts(self, role="label"):
         return [n for _, n, _ in self.nodes(role)]
 
-    def wait_for(self, predicate, what, timeout=30):
+    def wait_for(self, predicate, what, timeout=60):
         end = time.time() + timeout
         while time.time() < end:
+            self.check_alive()
             if self.program is not None and self.program.poll() is not None:
                 raise AssertionError(f"the program ended while waiting for {what}")
             value = predicate()
@@ -283,8 +550,33 @@ class Session:
                 return a
         return None
 
-    def wait_window(self, title, timeout=30):
+    def wait_window(self, title, timeout=60):
         return self.wait_for(lambda: self.window(title), f"window '{title}'", timeout)
+
+    @staticmethod
+    def is_active(acc):
+        try:
+            return acc.getState().contains(pyatspi.STATE_ACTIVE)
+        except Exception:  # noqa: BLE001 - it went away
+            return False
+
+    def wait_active(self, title, timeout=60):
+        """The window of that title has the keyboard: keys pressed now reach it (a
+        busy window manager may give it the focus late)."""
+        return self.wait_for(lambda: (w := self.window(title)) is not None
+                             and self.is_active(w) and w,
+                             f"window '{title}' to have the keyboard", timeout)
+
+    def wait_keyboard(self, acc, timeout=60):
+        """Waits until the window that holds `acc` has the keyboard."""
+        top = acc
+        try:
+            while top.parent is not None and top.parent.getRoleName() != "application":
+                top = top.parent
+        except Exception:  # noqa: BLE001 - it went away; the read-back will tell
+            return
+        self.wait_for(lambda: self.is_active(top), f"window '{top.name}' to have the keyboard",
+                      timeout)
 
     def find(self, name, roles=("push button", "check box", "toggle button", "label")):
         for r, n, a in self.nodes():
@@ -295,17 +587,103 @@ class Session:
     # --- acting -------------------------------------------------------------------------------
 
     def xdo(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True)
+        self.check_alive()
+        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        if done.returncode != 0:
+            self.check_alive()  # a dead X server is the cause, not xdotool
+            raise AssertionError(f"xdotool {' '.join(args)} failed ({done.returncode}): "
+                                 f"{done.stderr.strip()}")
 
-    def type(self, text):
-        # xdotool types a character missing from the keymap by remapping a spare
-        # key first; give the program time to see each new mapping.
-        for ch in text:
-            if ord(ch) < 128:
-                self.xdo("type", "--delay", "40", ch)
-            else:
-                self.xdo("type", "--delay", "120", ch)
-                time.sleep(0.12)
+    def focused_field(self):
+        """The text field that has the keyboard focus, or None."""
+        for role, _, acc in self.nodes():
+            if role not in ("text", "entry", "password text"):
+                continue
+            try:
+                if acc.getState().contains(pyatspi.STATE_FOCUSED):
+                    return acc
+            except Exception:  # noqa: BLE001 - it went away meanwhile
+                pass
+        return None
+
+    @staticmethod
+    def field_text(field):
+        """What a text field reads; a label (a line the program draws what is typed
+        into) reads its name."""
+        try:
+            if field.getRoleName() == "label":
+                return field.name
+            text = field.queryText()
+            return text.getText(0, text.characterCount)
+        except Exception:  # noqa: BLE001 - the field went away
+            return None
+
+    def _settled_text(self, field, wanted, settle):
+        """The field's text once it reads `wanted`, or once it stopped changing for
+        `settle` seconds (a loaded program may still be taking the keys)."""
+        end = time.time() + max(10.0, 4 * settle)
+        last, since = self.field_text(field), time.time()
+        while last != wanted and time.time() < end:
+            time.sleep(0.1)
+            self.check_alive()
+            now = self.field_text(field)
+            if now != last:
+                last, since = now, time.time()
+            elif time.time() - since >= settle:
+                break
+        return last
+
+    def type(self, text, keys=None, field=None, attempts=4):
+        """Types into the focused text field (or `field`, an accessible that shows what
+        is typed) until it reads `text`, then leaves it to the caller to submit.
+        `keys` are the keys pressed on the US keyboard when the program puts other
+        letters on them (its Ukrainian layout); by default the text itself. A lost
+        or wrong letter (a loaded program can miss one) is caught by reading the
+        field back through the accessibility bus; the field is then emptied and
+        typed again."""
+        keys = text if keys is None else keys
+        if field is None:  # a focused field is in the window that has the keyboard
+            field = self.wait_for(self.focused_field,
+                                  f"a focused text field to type {text!r} in (a line the "
+                                  "program draws typed text on is passed as field=)")
+        else:
+            self.wait_keyboard(field)
+        got = None
+        for attempt in range(attempts):
+            self._press_text(keys)
+            got = self._settled_text(field, text, settle=1.0 + attempt)
+            if got == text:
+                return
+            print(f"typed {text!r}, the field reads {got!r}: typing again", file=sys.stderr,
+                  flush=True)
+            self._clear(field)
+        raise AssertionError(f"the field reads {got!r} after {attempts} tries to type {text!r}")
+
+    def _clear(self, field):
+        for _ in range(3):
+            current = self.field_text(field) or ""
+            if not current:
+                return
+            self.xdo("key", "--delay", "20", "End", *["BackSpace"] * len(current))
+            if self._settled_text(field, "", settle=1.0) == "":
+                return
+        raise AssertionError(f"the field cannot be emptied: it reads {self.field_text(field)!r}")
+
+    def _press_text(self, keys):
+        # Letters on the keymap go in runs; a letter beyond it makes xdotool borrow a
+        # spare key, so it goes alone, with time for the program to see the mapping.
+        run = ""
+        for ch in keys:
+            if ord(ch) < 128 or ch.lower() in CYRILLIC_KEYS:
+                run += ch
+                continue
+            if run:
+                self.xdo("type", "--delay", "40", "--", run)
+                run = ""
+            self.xdo("type", "--delay", "120", "--", ch)
+            time.sleep(0.12)
+        if run:
+            self.xdo("type", "--delay", "40", "--", run)
 
     def key(self, *keys):
         self.xdo("key", "--delay", "60", *keys)
@@ -322,9 +700,13 @@ class Session:
                             f"control '{name}'")
         self.click(acc)
 
-    def wait_exit(self, timeout=30):
+    def wait_exit(self, timeout=60):
+        end = time.time() + timeout
+        while self.program.poll() is None and time.time() < end:
+            self.check_alive()
+            time.sleep(0.1)
         try:
-            return self.program.wait(timeout)
+            return self.program.wait(0)
         except subprocess.TimeoutExpired:
             self.screenshot("still-running")
             raise AssertionError("the program did not end")
@@ -392,8 +774,14 @@ def main(scenarios):
         print(f"e2e {name}: ok")
     except Exception as e:  # noqa: BLE001 - report every failure as the test's
         failed = 1
-        session.screenshot("failure")
-        print(f"e2e {name}: FAILED: {e}")
+        death = session.watchdog.scan()
+        if death and not isinstance(e, DesktopDied):
+            # What failed later follows from the death; name the cause first.
+            print(f"e2e {name}: FAILED: {death}\n  and then: {e}")
+        else:
+            session.screenshot("failure")
+            print(f"e2e {name}: FAILED: {e}")
+        print(f"X server windows: {session.describe_windows()}")
         if session.program is not None and session.program.poll() is not None:
             print(session.output())
     finally:

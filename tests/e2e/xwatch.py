@@ -6,10 +6,12 @@ the server's own time stamp, so what reached the server when can be checked
 however slow the watcher itself is.
 """
 
+import struct
 import threading
 
 from Xlib import X, display
 from Xlib.error import XError
+from Xlib.ext import record
 
 
 class Watcher:
@@ -28,9 +30,11 @@ class Watcher:
         self.running = True
         self.thread = threading.Thread(target=self._run, daemon=True)
         self.thread.start()
+        self.requests = Recorder(display_name, [self.opacity_atom, *self.name_atoms])
 
     def stop(self):
         self.running = False
+        self.requests.stop()
 
     def compositor_running(self):
         """Whether a compositing manager owns the screen's compositing selection."""
@@ -145,3 +149,121 @@ class Watcher:
         """(server ms, opacity) of each change below fully opaque."""
         return [(t, v) for t, _, kind, v in self.history(title)
                 if kind == "opacity" and v is not None and v < 0.999]
+
+
+class Recorder:
+    """The requests every client sends to map and unmap windows and to set their
+    names and opacity, recorded by the server itself (the RECORD extension), each
+    with the server time it was carried out at. Unlike events read afterwards,
+    this misses nothing and tells each value exactly, however far behind this
+    process runs."""
+
+    MAP, UNMAP, CHANGE_PROPERTY, DELETE_PROPERTY = 8, 10, 18, 19
+
+    def __init__(self, display_name, atoms):
+        self.control = display.Display(display_name)
+        self.data = display.Display(display_name)
+        if not self.control.has_extension("RECORD"):
+            raise AssertionError("the X server has no RECORD extension")
+        self.atoms = {a: self.control.get_atom_name(a) for a in atoms}
+        self.requests = []  # (server ms, window id, kind, value)
+        self.lock = threading.Lock()
+        self.context = self.control.record_create_context(
+            record.FromClientTime, [record.AllClients],
+            [{"core_requests": (self.MAP, self.DELETE_PROPERTY), "core_replies": (0, 0),
+              "ext_requests": (0, 0, 0, 0), "ext_replies": (0, 0, 0, 0),
+              "delivered_events": (0, 0), "device_events": (0, 0), "errors": (0, 0),
+              "client_started": False, "client_died": False}])
+        self.control.sync()
+        self.started = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+        if not self.started.wait(30):
+            raise AssertionError("the X server did not start recording requests")
+
+    def _run(self):
+        try:
+            self.data.record_enable_context(self.context, self._reply)
+        except Exception:  # noqa: BLE001 - the server went away
+            pass
+
+    def stop(self):
+        try:
+            self.control.record_disable_context(self.context)
+            self.control.sync()
+        except Exception:  # noqa: BLE001 - the server went away
+            pass
+        self.thread.join(5)
+
+    def _reply(self, reply):
+        if reply.category == record.StartOfData:
+            self.started.set()
+            return
+        if reply.category != record.FromClient:
+            return
+        data = reply.data if isinstance(reply.data, bytes) else reply.data.encode("latin-1")
+        order = ">" if reply.client_swapped != (struct.pack("=H", 1) == b"\x00\x01") else "<"
+        found = []
+        pos = 0
+        while pos + 8 <= len(data):
+            (time,) = struct.unpack_from(order + "I", data, pos)
+            opcode = data[pos + 4]
+            (length,) = struct.unpack_from(order + "H", data, pos + 6)
+            start, size = pos + 4, 4 * length
+            if length == 0:  # a big request: the real length follows
+                (size,) = struct.unpack_from(order + "I", data, pos + 8)
+                size *= 4
+                start += 4
+            body = data[start:start + size]
+            pos += 4 + size + (4 if length == 0 else 0)
+            if len(body) < 8:
+                continue
+            (window,) = struct.unpack_from(order + "I", body, 4)
+            if opcode == self.MAP:
+                found.append((time, window, "map", None))
+            elif opcode == self.UNMAP:
+                found.append((time, window, "unmap", None))
+            elif opcode in (self.CHANGE_PROPERTY, self.DELETE_PROPERTY) and len(body) >= 12:
+                (atom,) = struct.unpack_from(order + "I", body, 8)
+                name = self.atoms.get(atom)
+                if name is None:
+                    continue
+                if opcode == self.DELETE_PROPERTY:
+                    found.append((time, window, name, None))
+                    continue
+                fmt = body[16]
+                (units,) = struct.unpack_from(order + "I", body, 20)
+                value = body[24:24 + units * fmt // 8]
+                if fmt == 32 and units:
+                    value = struct.unpack_from(order + "I", value)[0]
+                found.append((time, window, name, value))
+        with self.lock:
+            self.requests.extend(found)
+
+    def windows_named(self, title):
+        """Ids of the windows whose latest name is that title (the toolkit names a
+        window after the program before it gives it its own title)."""
+        latest = {}
+        with self.lock:
+            for _, w, kind, v in self.requests:
+                if kind in ("_NET_WM_NAME", "WM_NAME") and v:
+                    latest[w] = v
+        wanted = title.encode("utf-8")
+        return {w for w, v in latest.items() if v == wanted}
+
+    def opacity(self, title):
+        """(server ms, opacity 0..1) of each opacity request on the windows of that
+        title, in the order the server carried them out; removing the property makes
+        the window opaque (1.0)."""
+        ids = self.windows_named(title)
+        with self.lock:
+            return [(t, 1.0 if v is None else v / 0xFFFFFFFF)
+                    for t, w, kind, v in self.requests
+                    if w in ids and kind == "_NET_WM_WINDOW_OPACITY"]
+
+    def history(self, title):
+        """(server ms, window id, kind, value) of the recorded requests on windows of
+        that title, in order; kind is "map", "unmap" or a property's name."""
+        ids = self.windows_named(title)
+        with self.lock:
+            return [e for e in self.requests if e[1] in ids]
