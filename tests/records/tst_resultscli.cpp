@@ -25,12 +25,14 @@ QString finalRecord() { return buildFinalRecord(24, 19, 10, fixedTime()); }
 const QString kStamp = QStringLiteral("13.07.2009 14:35:22");
 
 QStringList fieldsOf(const ResultsCli::TestRow& r) {
-    return {r.schoolClass, r.surname, r.firstName, r.start, r.taskTotal, r.correct, r.grade, r.end};
+    return {r.schoolClass, r.surname, r.firstName, r.start, r.taskTotal,
+            r.correct,     r.grade,   r.end,       r.status};
 }
 
 const QStringList kComplete{
     QStringLiteral("9-А"), QStringLiteral("Коваленко"), QStringLiteral("Галина"), kStamp,
-    QStringLiteral("24"),  QStringLiteral("19"),        QStringLiteral("10"),     kStamp};
+    QStringLiteral("24"),  QStringLiteral("19"),        QStringLiteral("10"),     kStamp,
+    ResultsCli::kComplete};
 const QStringList kHeaderOnly{QStringLiteral("9-А"),
                               QStringLiteral("Коваленко"),
                               QStringLiteral("Галина"),
@@ -38,9 +40,17 @@ const QStringList kHeaderOnly{QStringLiteral("9-А"),
                               {},
                               {},
                               {},
-                              {}};
-const QStringList kFinalOnly{
-    {}, {}, {}, {}, QStringLiteral("24"), QStringLiteral("19"), QStringLiteral("10"), kStamp};
+                              {},
+                              ResultsCli::kUnfinished};
+const QStringList kFinalOnly{{},
+                             {},
+                             {},
+                             {},
+                             QStringLiteral("24"),
+                             QStringLiteral("19"),
+                             QStringLiteral("10"),
+                             kStamp,
+                             ResultsCli::kNoSignIn};
 
 }  // namespace
 
@@ -88,10 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    {},
-                   {}}}},
-        RowsCase{"emptyNames",
-                 header(QString(), QString()),
-                 {{QStringLiteral("9-А"), {}, {}, kStamp, {}, {}, {}, {}}}}),
+                   {},
+                   ResultsCli::kUnfinished}}},
+        RowsCase{
+            "emptyNames",
+            header(QString(), QString()),
+            {{QStringLiteral("9-А"), {}, {}, kStamp, {}, {}, {}, {}, ResultsCli::kUnfinished}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CsvFieldCase {
@@ -160,12 +172,13 @@ const QString kCsvHeader =
     QChar(0xFEFF) +
     QStringLiteral(
         "Файл,Клас,Прізвище,Ім'я,Початок,Кількість завдань,Правильних відповідей,Оцінка,"
-        "Кінець\r\n");
+        "Кінець,Стан\r\n");
 
 QString csvRows(const QString& file) {
     return file + QStringLiteral(",9-А,Коваленко,Галина,") + kStamp + QStringLiteral(",24,19,10,") +
-           kStamp + QStringLiteral("\r\n") + file + QStringLiteral(",9-А,Коваленко,Галина,") +
-           kStamp + QStringLiteral(",,,,\r\n");
+           kStamp + QStringLiteral(",завершено\r\n") + file +
+           QStringLiteral(",9-А,Коваленко,Галина,") + kStamp +
+           QStringLiteral(",,,,,незавершено\r\n");
 }
 
 QString printed() {
@@ -325,7 +338,7 @@ TEST(CliCsv, PupilTypedFormulaIsGuardedInTheExport) {
               0)
         << err.toStdString();
     EXPECT_EQ(out, (kCsvHeader + results + QStringLiteral(",'=1+2,'@cmd,'-5,") + kStamp +
-                    QStringLiteral(",,,,\r\n"))
+                    QStringLiteral(",,,,,незавершено\r\n"))
                        .toUtf8());
 }
 
@@ -430,10 +443,11 @@ TEST(CliCsv, PythonCsvModuleReadsTheExport) {
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
               QStringLiteral("Клас|Прізвище|Ім'я|Початок|Кількість завдань|"
-                             "Правильних відповідей|Оцінка|Кінець\n"
+                             "Правильних відповідей|Оцінка|Кінець|Стан\n"
                              "9-А|Коваленко|Галина|") +
                   kStamp + QStringLiteral("|24|19|10|") + kStamp +
-                  QStringLiteral("\n9-А|Коваленко|Галина|") + kStamp + QStringLiteral("||||\n"));
+                  QStringLiteral("|завершено\n9-А|Коваленко|Галина|") + kStamp +
+                  QStringLiteral("|||||незавершено\n"));
 }
 
 // Pupils under their own accounts: each row read with its writer's key,
@@ -449,17 +463,18 @@ TEST(CliSeveralAccounts, CsvHasOneRowPerTestWhoeverWroteIt) {
                             out, err),
             0);
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-        EXPECT_EQ(out, (kCsvHeader + QStringLiteral("%1,9-А,Коваленко,Галина,%2,24,19,10,%2\r\n"
-                                                    "%1,9-Б,Кравець,Олекса,%2,30,30,12,%2\r\n"
-                                                    "%1,10-В,Шевчук,Ярина,%2,5,1,3,%2\r\n")
-                                         .arg(file, stamp))
-                           .toUtf8());
+        EXPECT_EQ(
+            out, (kCsvHeader + QStringLiteral("%1,9-А,Коваленко,Галина,%2,24,19,10,%2,завершено\r\n"
+                                              "%1,9-Б,Кравець,Олекса,%2,30,30,12,%2,завершено\r\n"
+                                              "%1,10-В,Шевчук,Ярина,%2,5,1,3,%2,завершено\r\n")
+                                   .arg(file, stamp))
+                     .toUtf8());
     }
 }
 
 // Two pupils on separate accounts sign in at once and finish in the other
 // order: each final record belongs to its own writer's test, not to the header
-// just before it. One account's records still pair in file order.
+// just before it.
 struct InterleavedCase {
     const char* name;
     const char* secondAccount;
@@ -502,10 +517,13 @@ TEST_P(CliInterleavedTest, FinalRecordsPairWithTheirWritersTest) {
 INSTANTIATE_TEST_SUITE_P(
     Accounts, CliInterleavedTest,
     testing::Values(InterleavedCase{"separateAccounts", "pupil-b",
-                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,10,3,4,%2\r\n"
-                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2\r\n")},
+                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,10,3,4,%2,завершено\r\n"
+                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2,завершено\r\n")},
+                    // Two machines under one account: the file cannot tell
+                    // whose grade is whose, so it gives them to nobody.
                     InterleavedCase{"oneSharedAccount", "pupil-a",
-                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,,,,\r\n"
-                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2\r\n"
-                                                   "%1,,,,,10,3,4,%2\r\n")}),
+                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,,,,,неоднозначно\r\n"
+                                                   "%1,9-А,Ткач,Іра,%2,,,,,неоднозначно\r\n"
+                                                   "%1,,,,,10,10,12,%2,неоднозначно\r\n"
+                                                   "%1,,,,,10,3,4,%2,неоднозначно\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
