@@ -264,6 +264,19 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 QString(""),
                 QStringLiteral("Файл результатів порожній: ")},
+        // An archive is plain text; a results file read as one would print its
+        // scrambled bytes.
+        RunCase{"plainRefusesScrambledFile",
+                {QStringLiteral("--plain"), QStringLiteral("%1/Results.sum")},
+                1,
+                QString(""),
+                QStringLiteral("Файл зашифровано, це не архів: ")},
+        RunCase{"csvPlainRefusesScrambledFileAndGoesOn",
+                {QStringLiteral("--csv"), QStringLiteral("--plain"),
+                 QStringLiteral("%1/Results.sum"), QStringLiteral("%1/Archive.sum")},
+                1,
+                kCsvHeader + csvRows(QStringLiteral("%1/Archive.sum")),
+                QStringLiteral("Прочитайте його без --plain.")},
         RunCase{"help", {QStringLiteral("--help")}, 0, ResultsCli::usageText(), {}},
         RunCase{"helpShort", {QStringLiteral("-h")}, 0, ResultsCli::usageText(), {}},
         RunCase{"version", {QStringLiteral("--version")}, 0, ResultsCli::versionText(), {}},
@@ -527,3 +540,76 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "%1,,,,,10,10,12,%2,неоднозначно\r\n"
                                                    "%1,,,,,10,3,4,%2,неоднозначно\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- files that read wrong once ---------------------------------------------
+
+namespace {
+
+QString fixturePath(const char* name, const char* extension) {
+    return QStringLiteral(RECORDS_DATA_DIR "/") + QLatin1String(name) + QLatin1String(extension);
+}
+
+}  // namespace
+
+struct FixtureCase {
+    const char* name;
+    const char* reader;  // the logon name of whoever reads the file
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name << " read by " << c.reader; }
+
+class FixtureReadTest : public testing::TestWithParam<FixtureCase> {};
+
+// The display text and the export each fixture must give (written beside it
+// by make_fixtures.py from the plain records), whoever reads it.
+TEST_P(FixtureReadTest, ShowsAndExportsEveryRecordWhole) {
+    const FixtureCase& c = GetParam();
+    const QString file = fixturePath(c.name, ".sum");
+    const QString expectedText = QString::fromUtf8(readAll(fixturePath(c.name, ".expected.txt")));
+    const QString expectedCsv = QString::fromUtf8(readAll(fixturePath(c.name, ".expected.csv")));
+    ASSERT_FALSE(expectedText.isEmpty());
+
+    const ReadResult read = readResultsText(file, lineKey(QString::fromUtf8(c.reader)));
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(QString(read.text).replace(kCr, QLatin1Char('\n')), expectedText);
+
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(ResultsCli::run({QStringLiteral("--csv"), QStringLiteral("--key-from"),
+                               QString::fromUtf8(c.reader), file},
+                              out, err),
+              0)
+        << err.toStdString();
+    QStringList rows = QString::fromUtf8(out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(rows.isEmpty());
+    rows.removeFirst();  // the header row
+    for (QString& row : rows) {
+        ASSERT_TRUE(row.startsWith(file + QLatin1Char(','))) << row.toStdString();
+        row.remove(0, file.size() + 1);
+    }
+    EXPECT_EQ(rows.join(QLatin1Char('\n')) + QLatin1Char('\n'), expectedCsv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FixtureReadTest,
+    testing::Values(FixtureCase{"colliding_keys_overlapping_tests_olena_petro_key_14", "olena"},
+                    FixtureCase{"colliding_keys_overlapping_tests_olena_petro_key_14", "teacher"},
+                    FixtureCase{"colliding_keys_one_after_another_key_14", "teacher"},
+                    FixtureCase{"colliding_keys_pupil01_pupil10_three_overlap_then_one", "pupil01"},
+                    FixtureCase{"same_pupil_signs_in_twice_key_14", "teacher"},
+                    FixtureCase{"typed_letters_end_a_line_in_the_class_key_20", "teacher"},
+                    // Key 20 is the writer's: its own key is tried first.
+                    FixtureCase{"typed_letters_end_a_line_in_the_class_key_20", "\x14"},
+                    FixtureCase{"typed_letters_forge_a_final_record_key_20", "teacher"},
+                    FixtureCase{"typed_letters_forge_a_final_record_key_20", "\x14"},
+                    FixtureCase{"cr_only_line_ends_keys_66_63_12", "teacher"},
+                    FixtureCase{"cr_only_line_ends_keys_66_63_12", "B"},  // key 66
+                    FixtureCase{"lf_only_line_ends_keys_66_63_12", "teacher"},
+                    FixtureCase{"lf_only_line_ends_keys_66_63_12", "?"},  // key 63
+                    FixtureCase{"crlf_line_ends_keys_66_63_12", "teacher"}),
+    [](const auto& info) {
+        return std::string(info.param.name) + "_" +
+               (QByteArray(info.param.reader).at(0) < 'A'
+                    ? std::to_string(lineKey(QString::fromUtf8(info.param.reader)))
+                    : std::string(info.param.reader));
+    });
