@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,14 +154,23 @@ public:
     void content(const unsigned char* p, qsizetype n) override {
         if (m_key < 0) return;
         const auto& table = *m_table;
-        for (qsizetype k = 0; k < n; ++k) {
-            const char c = table[p[k]];
-            if (c == kCr) {
-                m_visitor.line(Cp1251::decode(m_line));
-                m_line.clear();
-            } else if (m_line.size() < kMaxLineLength) {
-                m_line.append(c);
+        // Only the scrambled CR unscrambles to a CR.
+        const unsigned char cr = static_cast<unsigned char>(scrambledCr(m_key));
+        while (n > 0) {
+            const auto* hit = static_cast<const unsigned char*>(std::memchr(p, cr, size_t(n)));
+            const qsizetype span = hit ? hit - p : n;
+            const qsizetype keep = std::min(span, kMaxLineLength - m_line.size());
+            if (keep > 0) {
+                const qsizetype at = m_line.size();
+                m_line.resize(at + keep);
+                char* to = m_line.data() + at;
+                for (qsizetype k = 0; k < keep; ++k) to[k] = table[p[k]];
             }
+            if (!hit) return;
+            m_visitor.line(Cp1251::decode(m_line));
+            m_line.resize(0);
+            p += span + 1;
+            n -= span + 1;
         }
     }
     void end() override {

@@ -286,10 +286,11 @@ void TestPairing::add(const TestPart& part) {
     finalRow.correct = part.correct;
     finalRow.grade = part.grade;
     finalRow.end = part.end;
-    if (group.open.empty()) {
+    const qint64 openTests = group.ambiguousOpen + qint64(group.open.size());
+    if (openTests == 0) {
         finalRow.status = kNoSignIn;
         push(std::move(finalRow), true);
-    } else if (group.open.size() == 1 && group.finishedUnknown == 0) {
+    } else if (openTests == 1 && group.finishedUnknown == 0) {
         Slot* test = slot(group.open.front());
         group.open.clear();
         if (test) {
@@ -311,9 +312,12 @@ void TestPairing::add(const TestPart& part) {
                 test->settled = true;
             }
         }
+        group.ambiguousOpen += qint64(group.open.size());
+        group.open.clear();
         finalRow.status = kAmbiguous;
         push(std::move(finalRow), true);
-        if (++group.finishedUnknown >= int(group.open.size())) m_groups.erase(part.key);
+        // Once every open test may have ended, the key starts afresh.
+        if (++group.finishedUnknown >= group.ambiguousOpen) m_groups.erase(part.key);
     }
     emitReady();
 }

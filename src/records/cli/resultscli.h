@@ -86,9 +86,12 @@ private:
         TestRow row;
         bool settled = false;
     };
+    // The tests of one key that may still get their final record: those
+    // already marked ambiguous are only counted, their rows being written.
     struct Group {
-        std::vector<qint64> open;  // tests of the key that may still get their final record
-        int finishedUnknown = 0;   // final records of those given to nobody
+        std::vector<qint64> open;    // not yet marked
+        qint64 ambiguousOpen = 0;    // marked
+        qint64 finishedUnknown = 0;  // final records of the marked given to nobody
     };
     Slot* slot(qint64 index);
     void push(TestRow row, bool settled);
