@@ -13,9 +13,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <algorithm>
 #include <memory>
 
@@ -169,15 +170,58 @@ void ResultsViewer::print() {
 }
 
 void ResultsViewer::printText(QPrinter& printer, bool selectionOnly) const {
+    // Line by line straight from the box's document: the text box's own
+    // printing copies the whole document and lays all of it out again, which
+    // an archive of hundreds of megabytes cannot afford.
+    const QTextDocument* document = m_textBox->document();
     const QTextCursor cursor = m_textBox->textCursor();
+    int from = 0;
+    int to = document->characterCount() - 1;
     if (selectionOnly && cursor.hasSelection()) {
-        QTextDocument fragment;
-        fragment.setDefaultFont(m_textBox->font());
-        QTextCursor(&fragment).insertFragment(cursor.selection());
-        fragment.print(&printer);
-        return;
+        from = cursor.selectionStart();
+        to = cursor.selectionEnd();
     }
-    m_textBox->print(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    const QFont font(m_textBox->font(), &printer);
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    qreal y = 0;
+    const auto printLine = [&](const QString& text) {
+        QTextLayout layout(text, font, &printer);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(page.width());
+        layout.endLayout();
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const QTextLine line = layout.lineAt(k);
+            if (y > 0 && y + line.height() > page.height()) {
+                printer.newPage();
+                y = 0;
+            }
+            line.draw(&painter, QPointF(0, y - line.y()));
+            y += line.height();
+        }
+    };
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const QString text = block.text();
+        const int start = std::max(0, from - block.position());
+        const int end = std::min<int>(int(text.size()), to - block.position());
+        if (end < start) break;
+        // The box keeps forty record lines to a paragraph, apart by line separators.
+        int lineStart = start;
+        for (int i = start; i <= end; ++i) {
+            if (i < end && text.at(i) != QChar(QChar::LineSeparator)) continue;
+            // An empty piece at the end is a line only where a paragraph
+            // break inside the range ends it: not after the text's last line
+            // end, nor after a selection's.
+            const bool lineEnds = i < end || (i == int(text.size()) && block.next().isValid() &&
+                                              block.position() + i < to);
+            if (i > lineStart || lineEnds) printLine(text.mid(lineStart, i - lineStart));
+            lineStart = i + 1;
+        }
+    }
+    painter.end();
 }
 
 QWidget* ResultsViewer::dialogParent() {
