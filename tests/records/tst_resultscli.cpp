@@ -89,6 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
                  finalRecord() + header() + finalRecord(),
                  {kFinalOnly, kComplete}},
         RowsCase{"twoFinalsInARow", finalRecord() + finalRecord(), {kFinalOnly, kFinalOnly}},
+        // An archive keeps no keys: two pupils' tests open at once leave the
+        // final record to nobody.
+        RowsCase{"overlappingTestsOfTwoPupils",
+                 header() + header(QStringLiteral("Ткач"), QStringLiteral("Іра")) + finalRecord(),
+                 {[] {
+                      QStringList r = kHeaderOnly;
+                      r.last() = ResultsCli::kAmbiguous;
+                      return r;
+                  }(),
+                  {QStringLiteral("9-А"),
+                   QStringLiteral("Ткач"),
+                   QStringLiteral("Іра"),
+                   kStamp,
+                   {},
+                   {},
+                   {},
+                   {},
+                   ResultsCli::kAmbiguous},
+                  [] {
+                      QStringList r = kFinalOnly;
+                      r.last() = ResultsCli::kAmbiguous;
+                      return r;
+                  }()}},
         RowsCase{"nameSplitAtFirstSpace",
                  header(QStringLiteral("Шевченко"), QStringLiteral("Анна Марія")),
                  {{QStringLiteral("9-А"),
@@ -613,3 +636,39 @@ INSTANTIATE_TEST_SUITE_P(
                     ? std::to_string(lineKey(QString::fromUtf8(info.param.reader)))
                     : std::string(info.param.reader));
     });
+
+// A test still open after the window of later rows is written as unfinished;
+// a final record that comes for it afterwards goes to nobody rather than to
+// whichever test is open then.
+TEST(CliPairing, FinalRecordAfterItsTestWasWrittenGoesToNobody) {
+    QStringList written;
+    ResultsCli::TestPairing pairing(
+        QStringLiteral("R.sum"),
+        [&written](const ResultsCli::TestRow& r) {
+            written << r.surname + '|' + r.grade + '|' + r.status;
+        },
+        2);
+    const auto header = [&](int key, const char* surname) {
+        ResultsCli::TestPart part;
+        part.key = key;
+        part.surname = QString::fromUtf8(surname);
+        pairing.add(part);
+    };
+    const auto final = [&](int key, const char* grade) {
+        ResultsCli::TestPart part;
+        part.final = true;
+        part.key = key;
+        part.grade = QString::fromUtf8(grade);
+        pairing.add(part);
+    };
+    header(1, "Бойко");
+    header(2, "Ткач");
+    final(2, "7");
+    header(3, "Мороз");  // three rows waiting: Бойко's is written
+    final(1, "12");
+    pairing.finish();
+    EXPECT_EQ(
+        written,
+        (QStringList{QStringLiteral("Бойко||незавершено"), QStringLiteral("Ткач|7|завершено"),
+                     QStringLiteral("Мороз||незавершено"), QStringLiteral("|12|неоднозначно")}));
+}
