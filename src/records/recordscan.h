@@ -32,6 +32,14 @@ inline unsigned char scrambledCode(int code, int key) {
     return static_cast<unsigned char>(v);
 }
 
+// The one unscrambling rule of the results file: code - key, wrapping at 0
+// and below by 255. It undoes scrambledCode for plain codes 1..255.
+inline unsigned char plainCode(unsigned char scrambled, int key) {
+    int v = int(scrambled) - key;
+    if (v <= 0) v += 255;
+    return static_cast<unsigned char>(v);
+}
+
 // "Кількість завдань: " in code page 1251.
 const QByteArray& finalRecordStart();
 
@@ -72,12 +80,57 @@ struct RecordRange {
     int key;        // the writer's key, -1 when none explains the record
 };
 
-// The records of a results file, each with its writer's key: accounts with
-// different keys share one file. A record of key k ends with its scrambled CR
-// followed by CR LF; a CR or CR LF that scrambling produced inside a record is
-// record content, unless what follows it begins a record of its own (a record
-// torn by a crash and not ended). A record no key explains runs to the next
-// CR LF.
+// Does p[0, n) begin a record: of any writer's key, or one that merely starts
+// like a record under the reader's own key?
+bool startsRecord(const unsigned char* p, qsizetype n, const OwnKeyStart& own);
+
+// Where the bytes of a file come from, a piece at a time.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `max` bytes into `to`: how many, 0 at the end, -1 when reading failed.
+    virtual qsizetype read(char* to, qsizetype max) = 0;
+};
+
+// Bytes already in memory.
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(const QByteArray& data) : m_data(data) {}
+    qsizetype read(char* to, qsizetype max) override;
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_at = 0;
+};
+
+// What splitRecords finds, in file order: begin(), the record's scrambled
+// bytes in one or more pieces, end().
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // `key` is the writer's key, -1 for a record no key explains; `offset`
+    // where the record starts in the file.
+    virtual void begin(int key, qint64 offset) = 0;
+    // Bytes of the record; a record of a known key keeps its scrambled CR at
+    // the end, a record no key explains loses its line end.
+    virtual void content(const unsigned char* p, qsizetype n) = 0;
+    virtual void end() = 0;
+    // True when the sink wants no more: the split stops.
+    virtual bool halted() const { return false; }
+};
+
+// Splits a results file into records, each with its writer's key (accounts
+// with different keys share one file), holding no more than `chunk` bytes of
+// it at a time. A record of key k ends only at a scrambled CR of k followed by
+// the line end: CR LF as written, or a lone CR or LF (a file whose line ends a
+// copy or an editor changed) where a record or the end of the file follows.
+// Whatever a pupil types cannot give the scrambled CR of its own record, so no
+// typed text ends a record or starts one; the key of the next record is looked
+// for only there. A record no key explains runs to the next CR LF, or to a CR
+// or LF that a record follows. False when the source failed.
+bool splitRecords(ByteSource& source, int ownKey, RecordSink& sink, qsizetype chunk = 1 << 20);
+
+// The records of content in memory, by the same rule.
 std::vector<RecordRange> recordRanges(const QByteArray& data, int ownKey);
 
 QByteArray encoded(const QString& text);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "resultslock.h"
+// The read side of the results file.
+#include "readback.h"
 
 inline constexpr const char* kResultsFileName = "Results.sum";
 inline constexpr qint64 kResultsSizeLimit = 3072000;
@@ -87,34 +89,3 @@ RotationResult rotateResultsFile(const QString& path, int key,
 RotationResult rotateResultsFile(const QString& path, int key,
                                  const std::function<void(const QString&)>& notify,
                                  const QDateTime& when = QDateTime::currentDateTime());
-
-// The display text of a results file: every logical line ending with CR.
-struct ReadResult {
-    bool ok = false;
-    QString text;
-    QString error;
-};
-ReadResult readResultsText(const QString& path, int key);
-ReadResult readResultsText(const QString& path);
-
-// The records of a results file one by one, each unscrambled with its
-// writer's key (the reader's own key tried first), with that key: -1 for a
-// record no key explains, which is kept as it is after the unreadable mark.
-// Each text's logical lines end with CR.
-struct ReadRecord {
-    int writerKey = -1;
-    QString text;
-};
-struct ReadRecordsResult {
-    bool ok = false;
-    std::vector<ReadRecord> records;
-    QString error;
-};
-ReadRecordsResult readResultsRecords(const QString& path, int key);
-
-// The same read-back on bytes already in memory: the cp1251 display text of a
-// results file's content (empty for empty content).
-QByteArray resultsDisplayBytes(const QByteArray& fileContent, int key);
-// The unscrambled archive content for a results file's content: every logical
-// line with its CR, followed by CR LF.
-QByteArray archiveBytes(const QByteArray& fileContent, int key);

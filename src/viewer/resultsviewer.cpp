@@ -13,15 +13,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QTextLayout>
 #include <algorithm>
+#include <memory>
 
 #include "fonts.h"
 #include "gradientpainter.h"
 #include "messageboxes.h"
+#include "readback.h"
 #include "results.h"
 #include "units.h"
 #include "viewerdialogs.h"
@@ -115,56 +119,50 @@ namespace {
 constexpr int kLinesPerBlock = 40;
 }  // namespace
 
-// Moves `text` into the empty `document` a piece at a time, from its end,
-// giving each piece's memory back as soon as the document holds it: an
-// archive of tens of megabytes is then never held twice over. A piece put in
-// front of the document joins its first paragraph, so the paragraphs come
-// out as from one setPlainText().
-static void fillFromTheEnd(QTextDocument& document, QString& text) {
-    constexpr qsizetype kPiece = 1 << 20;
-    QTextCursor cursor(&document);
-    while (!text.isEmpty()) {
-        const qsizetype from = std::max<qsizetype>(0, text.size() - kPiece);
-        cursor.setPosition(0);
-        // The document copies the characters; the piece is only borrowed.
-        cursor.insertText(QString::fromRawData(text.constData() + from, text.size() - from));
-        text.truncate(from);
-        text.squeeze();
-    }
-}
-
 bool ResultsViewer::loadResultsFile(const QString& path) {
-    ReadResult read = readResultsText(path);
-    if (!read.ok) {
-        m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), read.error);
+    // Filled apart from the box, the document gets no per-line edit signals.
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setDefaultFont(m_textBox->font());
+    QTextCursor cursor(document.get());
+
+    // The text goes into the document a piece at a time as it is read, so
+    // the file is never held a second time beside it. The records end their
+    // lines with a bare CR. Every 40th line end becomes a paragraph break, the
+    // others line breaks inside the paragraph: the text box builds one block
+    // per paragraph, and a full results file (114,000 lines) loads about ten
+    // times faster with fewer blocks. Copying and toPlainText() give every
+    // line end back as LF. The last character waits for the next piece: the
+    // text's last line end stays a paragraph break, as in the text as written.
+    int lineInBlock = 0;
+    QString text;
+    QChar last;
+    const QString error = readResultsDisplay(path, currentLineKey(), [&](QStringView piece) {
+        text.resize(0);
+        if (!last.isNull()) text += last;
+        text += piece;
+        for (QChar& c : text) {
+            if (c != QLatin1Char('\r')) continue;
+            c = ++lineInBlock == kLinesPerBlock ? QChar(QLatin1Char('\n'))
+                                                : QChar(QChar::LineSeparator);
+            if (lineInBlock == kLinesPerBlock) lineInBlock = 0;
+        }
+        last = text.back();
+        text.chop(1);
+        cursor.insertText(text);
+        return true;
+    });
+    if (!error.isEmpty()) {
+        m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), error);
         close();
         return false;
     }
-    // The records end their lines with a bare CR. Every 40th line end becomes a
-    // paragraph break, the others line breaks inside the paragraph: the text box
-    // builds one block per paragraph, and a full results file (114,000 lines)
-    // loads about ten times faster with fewer blocks. Copying and toPlainText()
-    // give every line end back as LF.
-    // Taken over, not copied: an archive of tens of megabytes would otherwise
-    // be held twice before the document makes its own copy.
-    QString text = std::move(read.text);
-    int lineInBlock = 0;
-    for (QChar& c : text) {
-        if (c != QLatin1Char('\r')) continue;
-        c = ++lineInBlock == kLinesPerBlock ? QChar(QLatin1Char('\n'))
-                                            : QChar(QChar::LineSeparator);
-        if (lineInBlock == kLinesPerBlock) lineInBlock = 0;
-    }
-    // The last line end stays a paragraph break, as in the text as written.
-    if (text.endsWith(QChar(QChar::LineSeparator))) text.back() = QLatin1Char('\n');
-    // Filled apart from the box, the document gets no per-line edit signals;
-    // the box deletes its previous document, which it owns.
-    auto* document = new QTextDocument(m_textBox);
-    document->setUndoRedoEnabled(false);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setDefaultFont(m_textBox->font());
-    fillFromTheEnd(*document, text);
-    m_textBox->setDocument(document);
+    if (last == QChar(QChar::LineSeparator)) last = QLatin1Char('\n');
+    if (!last.isNull()) cursor.insertText(QString(last));
+    // The box deletes its previous document, which it owns.
+    document->setParent(m_textBox);
+    m_textBox->setDocument(document.release());
     return true;
 }
 
@@ -182,15 +180,58 @@ void ResultsViewer::print() {
 }
 
 void ResultsViewer::printText(QPrinter& printer, bool selectionOnly) const {
+    // Line by line straight from the box's document: the text box's own
+    // printing copies the whole document and lays all of it out again, which
+    // an archive of hundreds of megabytes cannot afford.
+    const QTextDocument* document = m_textBox->document();
     const QTextCursor cursor = m_textBox->textCursor();
+    int from = 0;
+    int to = document->characterCount() - 1;
     if (selectionOnly && cursor.hasSelection()) {
-        QTextDocument fragment;
-        fragment.setDefaultFont(m_textBox->font());
-        QTextCursor(&fragment).insertFragment(cursor.selection());
-        fragment.print(&printer);
-        return;
+        from = cursor.selectionStart();
+        to = cursor.selectionEnd();
     }
-    m_textBox->print(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    const QFont font(m_textBox->font(), &printer);
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    qreal y = 0;
+    const auto printLine = [&](const QString& text) {
+        QTextLayout layout(text, font, &printer);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(page.width());
+        layout.endLayout();
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const QTextLine line = layout.lineAt(k);
+            if (y > 0 && y + line.height() > page.height()) {
+                printer.newPage();
+                y = 0;
+            }
+            line.draw(&painter, QPointF(0, y - line.y()));
+            y += line.height();
+        }
+    };
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const QString text = block.text();
+        const int start = std::max(0, from - block.position());
+        const int end = std::min<int>(int(text.size()), to - block.position());
+        if (end < start) break;
+        // The box keeps forty record lines to a paragraph, apart by line separators.
+        int lineStart = start;
+        for (int i = start; i <= end; ++i) {
+            if (i < end && text.at(i) != QChar(QChar::LineSeparator)) continue;
+            // An empty piece at the end is a line only where a paragraph
+            // break inside the range ends it: not after the text's last line
+            // end, nor after a selection's.
+            const bool lineEnds = i < end || (i == int(text.size()) && block.next().isValid() &&
+                                              block.position() + i < to);
+            if (i > lineStart || lineEnds) printLine(text.mid(lineStart, i - lineStart));
+            lineStart = i + 1;
+        }
+    }
+    painter.end();
 }
 
 QWidget* ResultsViewer::dialogParent() {

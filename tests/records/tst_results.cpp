@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <random>
 
 #include "cp1251.h"
+#include "recordscan.h"
 #include "recordstestutil.h"
 #include "results.h"
 
@@ -662,4 +664,103 @@ TEST(SeveralAccounts, RecordNoKeyExplainsIsMarkedAndTheOthersRead) {
                                            QStringLiteral("Іра"), t) +
                              QStringLiteral("[запис не розшифровано] AB\rCя\r") +
                              buildFinalRecord(12, 6, 6, t));
+}
+
+// ---- reading a piece at a time --------------------------------------------
+
+namespace {
+
+// Records, stray line ends, lone scrambled CRs and random bytes, as a crash,
+// a copy or an editor might leave them.
+QByteArray awkwardContent(std::mt19937& gen, int key) {
+    const QByteArray header = scr(headerRecord(), key);
+    const QByteArray final = scr(finalRecord(), key);
+    const QByteArray other = scr(finalRecord(), (key + 40) % 101);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> pick(0, 11);
+    QByteArray content;
+    while (content.size() < 3000) {
+        switch (pick(gen)) {
+            case 0:
+            case 1:
+                content += header + "\r\n";
+                break;
+            case 2:
+                content += final + "\r\n";
+                break;
+            case 3:
+                content += other + "\r";
+                break;
+            case 4:
+                content += final + "\n";
+                break;
+            case 5:
+                content += "\r\n";
+                break;
+            case 6:
+                content += char(13 + key);
+                break;
+            default:
+                for (int k = 0; k < 9; ++k) content += static_cast<char>(byte(gen));
+        }
+    }
+    return content;
+}
+
+struct Piece {
+    int key;
+    qint64 offset;
+    QByteArray bytes;
+    bool operator==(const Piece&) const = default;
+};
+
+class CollectingSink final : public RecordScan::RecordSink {
+public:
+    std::vector<Piece> records;
+    void begin(int key, qint64 offset) override { records.push_back({key, offset, {}}); }
+    void content(const unsigned char* p, qsizetype n) override {
+        records.back().bytes.append(reinterpret_cast<const char*>(p), n);
+    }
+    void end() override {}
+};
+
+std::vector<Piece> split(const QByteArray& content, int key, qsizetype chunk) {
+    RecordScan::MemorySource source(content);
+    CollectingSink sink;
+    EXPECT_TRUE(RecordScan::splitRecords(source, key, sink, chunk));
+    return sink.records;
+}
+
+}  // namespace
+
+// Where the pieces of the file end must not change a single record.
+TEST(ReadBackPieces, AnyPieceSizeSplitsTheSame) {
+    std::mt19937 gen(5);
+    for (int round = 0; round < 30; ++round) {
+        const int key = (round * 37) % 101;
+        QByteArray content = awkwardContent(gen, key);
+        if (round % 3 == 0) content.chop(round % 7);  // ends mid-record
+        const std::vector<Piece> whole = split(content, key, content.size());
+        for (const qsizetype chunk : {256, 257, 301, 1024})
+            EXPECT_EQ(split(content, key, chunk), whole) << "round " << round << " chunk " << chunk;
+    }
+}
+
+// The text read back from a file is the decoded form of its display bytes,
+// with the file's own key or another.
+TEST(ReadBackPieces, FileTextMatchesTheDisplayBytes) {
+    std::mt19937 gen(11);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Results.sum"));
+    for (int round = 0; round < 20; ++round) {
+        const int key = (round * 29) % 101;
+        const QByteArray content = awkwardContent(gen, key);
+        ASSERT_TRUE(writeAll(path, content));
+        for (const int reader : {key, (key + 17) % 101}) {
+            const ReadResult read = readResultsText(path, reader);
+            ASSERT_TRUE(read.ok);
+            EXPECT_EQ(read.text, Cp1251::decode(resultsDisplayBytes(content, reader)))
+                << "round " << round << " reader " << reader;
+        }
+    }
 }

@@ -25,12 +25,14 @@ QString finalRecord() { return buildFinalRecord(24, 19, 10, fixedTime()); }
 const QString kStamp = QStringLiteral("13.07.2009 14:35:22");
 
 QStringList fieldsOf(const ResultsCli::TestRow& r) {
-    return {r.schoolClass, r.surname, r.firstName, r.start, r.taskTotal, r.correct, r.grade, r.end};
+    return {r.schoolClass, r.surname, r.firstName, r.start, r.taskTotal,
+            r.correct,     r.grade,   r.end,       r.status};
 }
 
 const QStringList kComplete{
     QStringLiteral("9-А"), QStringLiteral("Коваленко"), QStringLiteral("Галина"), kStamp,
-    QStringLiteral("24"),  QStringLiteral("19"),        QStringLiteral("10"),     kStamp};
+    QStringLiteral("24"),  QStringLiteral("19"),        QStringLiteral("10"),     kStamp,
+    ResultsCli::kComplete};
 const QStringList kHeaderOnly{QStringLiteral("9-А"),
                               QStringLiteral("Коваленко"),
                               QStringLiteral("Галина"),
@@ -38,9 +40,17 @@ const QStringList kHeaderOnly{QStringLiteral("9-А"),
                               {},
                               {},
                               {},
-                              {}};
-const QStringList kFinalOnly{
-    {}, {}, {}, {}, QStringLiteral("24"), QStringLiteral("19"), QStringLiteral("10"), kStamp};
+                              {},
+                              ResultsCli::kUnfinished};
+const QStringList kFinalOnly{{},
+                             {},
+                             {},
+                             {},
+                             QStringLiteral("24"),
+                             QStringLiteral("19"),
+                             QStringLiteral("10"),
+                             kStamp,
+                             ResultsCli::kNoSignIn};
 
 }  // namespace
 
@@ -79,6 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
                  finalRecord() + header() + finalRecord(),
                  {kFinalOnly, kComplete}},
         RowsCase{"twoFinalsInARow", finalRecord() + finalRecord(), {kFinalOnly, kFinalOnly}},
+        // An archive keeps no keys: two pupils' tests open at once leave the
+        // final record to nobody.
+        RowsCase{"overlappingTestsOfTwoPupils",
+                 header() + header(QStringLiteral("Ткач"), QStringLiteral("Іра")) + finalRecord(),
+                 {[] {
+                      QStringList r = kHeaderOnly;
+                      r.last() = ResultsCli::kAmbiguous;
+                      return r;
+                  }(),
+                  {QStringLiteral("9-А"),
+                   QStringLiteral("Ткач"),
+                   QStringLiteral("Іра"),
+                   kStamp,
+                   {},
+                   {},
+                   {},
+                   {},
+                   ResultsCli::kAmbiguous},
+                  [] {
+                      QStringList r = kFinalOnly;
+                      r.last() = ResultsCli::kAmbiguous;
+                      return r;
+                  }()}},
         RowsCase{"nameSplitAtFirstSpace",
                  header(QStringLiteral("Шевченко"), QStringLiteral("Анна Марія")),
                  {{QStringLiteral("9-А"),
@@ -88,10 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    {},
-                   {}}}},
-        RowsCase{"emptyNames",
-                 header(QString(), QString()),
-                 {{QStringLiteral("9-А"), {}, {}, kStamp, {}, {}, {}, {}}}}),
+                   {},
+                   ResultsCli::kUnfinished}}},
+        RowsCase{
+            "emptyNames",
+            header(QString(), QString()),
+            {{QStringLiteral("9-А"), {}, {}, kStamp, {}, {}, {}, {}, ResultsCli::kUnfinished}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CsvFieldCase {
@@ -160,12 +195,13 @@ const QString kCsvHeader =
     QChar(0xFEFF) +
     QStringLiteral(
         "Файл,Клас,Прізвище,Ім'я,Початок,Кількість завдань,Правильних відповідей,Оцінка,"
-        "Кінець\r\n");
+        "Кінець,Стан\r\n");
 
 QString csvRows(const QString& file) {
     return file + QStringLiteral(",9-А,Коваленко,Галина,") + kStamp + QStringLiteral(",24,19,10,") +
-           kStamp + QStringLiteral("\r\n") + file + QStringLiteral(",9-А,Коваленко,Галина,") +
-           kStamp + QStringLiteral(",,,,\r\n");
+           kStamp + QStringLiteral(",завершено\r\n") + file +
+           QStringLiteral(",9-А,Коваленко,Галина,") + kStamp +
+           QStringLiteral(",,,,,незавершено\r\n");
 }
 
 QString printed() {
@@ -251,6 +287,19 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 QString(""),
                 QStringLiteral("Файл результатів порожній: ")},
+        // An archive is plain text; a results file read as one would print its
+        // scrambled bytes.
+        RunCase{"plainRefusesScrambledFile",
+                {QStringLiteral("--plain"), QStringLiteral("%1/Results.sum")},
+                1,
+                QString(""),
+                QStringLiteral("Файл зашифровано, це не архів: ")},
+        RunCase{"csvPlainRefusesScrambledFileAndGoesOn",
+                {QStringLiteral("--csv"), QStringLiteral("--plain"),
+                 QStringLiteral("%1/Results.sum"), QStringLiteral("%1/Archive.sum")},
+                1,
+                kCsvHeader + csvRows(QStringLiteral("%1/Archive.sum")),
+                QStringLiteral("Прочитайте його без --plain.")},
         RunCase{"help", {QStringLiteral("--help")}, 0, ResultsCli::usageText(), {}},
         RunCase{"helpShort", {QStringLiteral("-h")}, 0, ResultsCli::usageText(), {}},
         RunCase{"version", {QStringLiteral("--version")}, 0, ResultsCli::versionText(), {}},
@@ -325,7 +374,7 @@ TEST(CliCsv, PupilTypedFormulaIsGuardedInTheExport) {
               0)
         << err.toStdString();
     EXPECT_EQ(out, (kCsvHeader + results + QStringLiteral(",'=1+2,'@cmd,'-5,") + kStamp +
-                    QStringLiteral(",,,,\r\n"))
+                    QStringLiteral(",,,,,незавершено\r\n"))
                        .toUtf8());
 }
 
@@ -430,10 +479,11 @@ TEST(CliCsv, PythonCsvModuleReadsTheExport) {
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
               QStringLiteral("Клас|Прізвище|Ім'я|Початок|Кількість завдань|"
-                             "Правильних відповідей|Оцінка|Кінець\n"
+                             "Правильних відповідей|Оцінка|Кінець|Стан\n"
                              "9-А|Коваленко|Галина|") +
                   kStamp + QStringLiteral("|24|19|10|") + kStamp +
-                  QStringLiteral("\n9-А|Коваленко|Галина|") + kStamp + QStringLiteral("||||\n"));
+                  QStringLiteral("|завершено\n9-А|Коваленко|Галина|") + kStamp +
+                  QStringLiteral("|||||незавершено\n"));
 }
 
 // Pupils under their own accounts: each row read with its writer's key,
@@ -449,17 +499,18 @@ TEST(CliSeveralAccounts, CsvHasOneRowPerTestWhoeverWroteIt) {
                             out, err),
             0);
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-        EXPECT_EQ(out, (kCsvHeader + QStringLiteral("%1,9-А,Коваленко,Галина,%2,24,19,10,%2\r\n"
-                                                    "%1,9-Б,Кравець,Олекса,%2,30,30,12,%2\r\n"
-                                                    "%1,10-В,Шевчук,Ярина,%2,5,1,3,%2\r\n")
-                                         .arg(file, stamp))
-                           .toUtf8());
+        EXPECT_EQ(
+            out, (kCsvHeader + QStringLiteral("%1,9-А,Коваленко,Галина,%2,24,19,10,%2,завершено\r\n"
+                                              "%1,9-Б,Кравець,Олекса,%2,30,30,12,%2,завершено\r\n"
+                                              "%1,10-В,Шевчук,Ярина,%2,5,1,3,%2,завершено\r\n")
+                                   .arg(file, stamp))
+                     .toUtf8());
     }
 }
 
 // Two pupils on separate accounts sign in at once and finish in the other
 // order: each final record belongs to its own writer's test, not to the header
-// just before it. One account's records still pair in file order.
+// just before it.
 struct InterleavedCase {
     const char* name;
     const char* secondAccount;
@@ -502,10 +553,122 @@ TEST_P(CliInterleavedTest, FinalRecordsPairWithTheirWritersTest) {
 INSTANTIATE_TEST_SUITE_P(
     Accounts, CliInterleavedTest,
     testing::Values(InterleavedCase{"separateAccounts", "pupil-b",
-                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,10,3,4,%2\r\n"
-                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2\r\n")},
+                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,10,3,4,%2,завершено\r\n"
+                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2,завершено\r\n")},
+                    // Two machines under one account: the file cannot tell
+                    // whose grade is whose, so it gives them to nobody.
                     InterleavedCase{"oneSharedAccount", "pupil-a",
-                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,,,,\r\n"
-                                                   "%1,9-А,Ткач,Іра,%2,10,10,12,%2\r\n"
-                                                   "%1,,,,,10,3,4,%2\r\n")}),
+                                    QStringLiteral("%1,9-А,Бойко,Іра,%2,,,,,неоднозначно\r\n"
+                                                   "%1,9-А,Ткач,Іра,%2,,,,,неоднозначно\r\n"
+                                                   "%1,,,,,10,10,12,%2,неоднозначно\r\n"
+                                                   "%1,,,,,10,3,4,%2,неоднозначно\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- files that read wrong once ---------------------------------------------
+
+namespace {
+
+QString fixturePath(const char* name, const char* extension) {
+    return QStringLiteral(RECORDS_DATA_DIR "/") + QLatin1String(name) + QLatin1String(extension);
+}
+
+}  // namespace
+
+struct FixtureCase {
+    const char* name;
+    const char* reader;  // the logon name of whoever reads the file
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name << " read by " << c.reader; }
+
+class FixtureReadTest : public testing::TestWithParam<FixtureCase> {};
+
+// The display text and the export each fixture must give (written beside it
+// by make_fixtures.py from the plain records), whoever reads it.
+TEST_P(FixtureReadTest, ShowsAndExportsEveryRecordWhole) {
+    const FixtureCase& c = GetParam();
+    const QString file = fixturePath(c.name, ".sum");
+    const QString expectedText = QString::fromUtf8(readAll(fixturePath(c.name, ".expected.txt")));
+    const QString expectedCsv = QString::fromUtf8(readAll(fixturePath(c.name, ".expected.csv")));
+    ASSERT_FALSE(expectedText.isEmpty());
+
+    const ReadResult read = readResultsText(file, lineKey(QString::fromUtf8(c.reader)));
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(QString(read.text).replace(kCr, QLatin1Char('\n')), expectedText);
+
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(ResultsCli::run({QStringLiteral("--csv"), QStringLiteral("--key-from"),
+                               QString::fromUtf8(c.reader), file},
+                              out, err),
+              0)
+        << err.toStdString();
+    QStringList rows = QString::fromUtf8(out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(rows.isEmpty());
+    rows.removeFirst();  // the header row
+    for (QString& row : rows) {
+        ASSERT_TRUE(row.startsWith(file + QLatin1Char(','))) << row.toStdString();
+        row.remove(0, file.size() + 1);
+    }
+    EXPECT_EQ(rows.join(QLatin1Char('\n')) + QLatin1Char('\n'), expectedCsv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FixtureReadTest,
+    testing::Values(FixtureCase{"colliding_keys_overlapping_tests_olena_petro_key_14", "olena"},
+                    FixtureCase{"colliding_keys_overlapping_tests_olena_petro_key_14", "teacher"},
+                    FixtureCase{"colliding_keys_one_after_another_key_14", "teacher"},
+                    FixtureCase{"colliding_keys_pupil01_pupil10_three_overlap_then_one", "pupil01"},
+                    FixtureCase{"same_pupil_signs_in_twice_key_14", "teacher"},
+                    FixtureCase{"typed_letters_end_a_line_in_the_class_key_20", "teacher"},
+                    // Key 20 is the writer's: its own key is tried first.
+                    FixtureCase{"typed_letters_end_a_line_in_the_class_key_20", "\x14"},
+                    FixtureCase{"typed_letters_forge_a_final_record_key_20", "teacher"},
+                    FixtureCase{"typed_letters_forge_a_final_record_key_20", "\x14"},
+                    FixtureCase{"cr_only_line_ends_keys_66_63_12", "teacher"},
+                    FixtureCase{"cr_only_line_ends_keys_66_63_12", "B"},  // key 66
+                    FixtureCase{"lf_only_line_ends_keys_66_63_12", "teacher"},
+                    FixtureCase{"lf_only_line_ends_keys_66_63_12", "?"},  // key 63
+                    FixtureCase{"crlf_line_ends_keys_66_63_12", "teacher"}),
+    [](const auto& info) {
+        return std::string(info.param.name) + "_" +
+               (QByteArray(info.param.reader).at(0) < 'A'
+                    ? std::to_string(lineKey(QString::fromUtf8(info.param.reader)))
+                    : std::string(info.param.reader));
+    });
+
+// A test still open after the window of later rows is written as unfinished;
+// a final record that comes for it afterwards goes to nobody rather than to
+// whichever test is open then.
+TEST(CliPairing, FinalRecordAfterItsTestWasWrittenGoesToNobody) {
+    QStringList written;
+    ResultsCli::TestPairing pairing(
+        QStringLiteral("R.sum"),
+        [&written](const ResultsCli::TestRow& r) {
+            written << r.surname + '|' + r.grade + '|' + r.status;
+        },
+        2);
+    const auto header = [&](int key, const char* surname) {
+        ResultsCli::TestPart part;
+        part.key = key;
+        part.surname = QString::fromUtf8(surname);
+        pairing.add(part);
+    };
+    const auto final = [&](int key, const char* grade) {
+        ResultsCli::TestPart part;
+        part.final = true;
+        part.key = key;
+        part.grade = QString::fromUtf8(grade);
+        pairing.add(part);
+    };
+    header(1, "Бойко");
+    header(2, "Ткач");
+    final(2, "7");
+    header(3, "Мороз");  // three rows waiting: Бойко's is written
+    final(1, "12");
+    pairing.finish();
+    EXPECT_EQ(
+        written,
+        (QStringList{QStringLiteral("Бойко||незавершено"), QStringLiteral("Ткач|7|завершено"),
+                     QStringLiteral("Мороз||незавершено"), QStringLiteral("|12|неоднозначно")}));
+}

@@ -70,6 +70,8 @@ private slots:
     void largeFileShowsEveryLineInOrder_data();
     void largeFileShowsEveryLineInOrder();
     void otherAccountsRecordsAreReadWithTheirKey();
+    void awkwardFilesShowEveryRecordWhole_data();
+    void awkwardFilesShowEveryRecordWhole();
     void fileDialogStartsInProgramFolder_data();
     void fileDialogStartsInProgramFolder();
     void startFails_data();
@@ -208,6 +210,28 @@ void TestResultsViewer::otherAccountsRecordsAreReadWithTheirKey() {
     QVERIFY2(shown.contains("Клас: 9-Б"), qPrintable(shown));
     QVERIFY2(shown.contains("Оцінка: 10"), qPrintable(shown));
     QVERIFY(!shown.contains("[запис не розшифровано]"));
+    QVERIFY(m_dialogs->messageTexts.isEmpty());
+}
+
+// Letters that scramble to a line end, and files whose line ends were
+// changed: the box shows exactly the records' lines, nothing split or forged.
+void TestResultsViewer::awkwardFilesShowEveryRecordWhole_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"typed_letters_end_a_line_in_the_class_key_20",
+                             "typed_letters_forge_a_final_record_key_20",
+                             "cr_only_line_ends_keys_66_63_12", "lf_only_line_ends_keys_66_63_12"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestResultsViewer::awkwardFilesShowEveryRecordWhole() {
+    QFETCH(QString, name);
+    const QString base = qEnvironmentVariable("CHEMARIN_TEST_DATA") + "/records/" + name;
+    QFile expected(base + ".expected.txt");
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+
+    ResultsViewer viewer(m_dialogs);
+    QVERIFY(viewer.loadResultsFile(base + ".sum"));
+    QCOMPARE(viewer.textBox()->toPlainText(), QString::fromUtf8(expected.readAll()));
     QVERIFY(m_dialogs->messageTexts.isEmpty());
 }
 

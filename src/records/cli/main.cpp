@@ -5,16 +5,9 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QByteArray out;
     QByteArray err;
-    int code = ResultsCli::run(app.arguments().mid(1), out, err);
-    QString reason;
-    if (!ResultsCli::writeFully(stdout, out, &reason)) {
-        err += (QStringLiteral("chemarin-results: не вдалося записати вивід: ") + reason +
-                QLatin1Char('\n'))
-                   .toUtf8();
-        code = ResultsCli::kOutputFailed;
-    }
+    ResultsCli::StreamOutput out(stdout);
+    const int code = ResultsCli::run(app.arguments().mid(1), out, err);
     ResultsCli::writeFully(stderr, err, nullptr);
     return code;
 }
