@@ -75,7 +75,7 @@ struct Window {
             dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help,
                                              opacity, journal, messages});
         form->setScreenWidthOverride(1920);
-        form->formLoad();
+        form->load();
         form->resize(1920, 1080);
         form->show();
         QCoreApplication::processEvents();

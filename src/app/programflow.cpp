@@ -98,7 +98,7 @@ void ProgramFlow::onAdministratorSignedIn() {
     showSplash();
     // Loaded now, while the splash is up, so the first task is ready when it shows.
     TestWindow& testWindow = mainWindowTouched();
-    testWindow.formLoad();
+    testWindow.load();
     endStartupBatch();
     testWindow.showAdminButtons();
     testWindow.setUserMode(UserMode::Administrator);
@@ -109,7 +109,7 @@ void ProgramFlow::onPupilSignedIn() { showSplash(); }
 
 void ProgramFlow::onCancelled() {
     if (m_testWindow) {
-        m_testWindow->formUnload();
+        m_testWindow->unload();
     } else {
         // The unload's steps without building the test window for them: a
         // decoded data file left by an earlier run goes, help closes.
@@ -137,7 +137,7 @@ void ProgramFlow::showSplash() {
 
 void ProgramFlow::showMainWindow() {
     TestWindow& testWindow = mainWindowTouched();
-    testWindow.formLoad();
+    testWindow.load();
     endStartupBatch();
     // Without a window manager "full screen" is only a request: cover the screen ourselves.
     if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());

@@ -121,7 +121,7 @@ SelectionWindow::SelectionWindow(const QString& programFolder, ElementCatalogue&
     m_selection->setTickObserver([this](int index, bool ticked) { showBoxState(index, ticked); });
 
     buildControls();
-    formLoad();
+    load();
 
     m_centring = new ScreenCentring(*this, [this](const QRect& available, const QMargins& frame) {
         setScale(SelectionLayout::placement(available, frame).scale);
@@ -230,7 +230,7 @@ void SelectionWindow::setScale(double scale) {
 
 void SelectionWindow::placeOnScreen(QScreen* screen) { m_centring->place(screen); }
 
-void SelectionWindow::formLoad() {
+void SelectionWindow::load() {
     tileBackground();
 
     for (ElementBox* box : m_boxes) box->setBackgroundColour(SelectionLayout::loadingColour());

@@ -43,14 +43,14 @@ public:
 class SelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window and runs formLoad(). `programFolder` holds "DATA~".
+    // Builds the window and runs load(). `programFolder` holds "DATA~".
     SelectionWindow(const QString& programFolder, ElementCatalogue& catalogue, SettingsStore& store,
                     MessageBoxes& messages, QWidget* parent = nullptr);
     ~SelectionWindow() override;
 
     // The load sequence; the first failing step ends it silently. Safe to run
     // again: it rebuilds the background and captions rather than adding to them.
-    void formLoad();
+    void load();
 
     // Element boxes 0..117 (atomic number - 1); caption symbol, tool tip name,
     // property "tag" pronunciation, checked = selected.

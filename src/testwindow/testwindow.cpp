@@ -70,7 +70,7 @@ TestWindow::TestWindow(const QString& programFolder, Services services, QWidget*
 
     m_fadeTimer = new QTimer(this);
     m_fadeTimer->setInterval(5);
-    connect(m_fadeTimer, &QTimer::timeout, this, &TestWindow::timer2Tick);
+    connect(m_fadeTimer, &QTimer::timeout, this, &TestWindow::fadeStep);
     // Key preview: every key for this window or any child comes here first.
     qApp->installEventFilter(this);
 }
@@ -94,7 +94,7 @@ int TestWindow::screenWidthPx() const {
     return s ? s->geometry().width() : 1024;
 }
 
-void TestWindow::formLoad() {
+void TestWindow::load() {
     if (m_loaded) return;
     m_loaded = true;
     m_engine.state().userMode = m_userMode;
@@ -114,7 +114,7 @@ void TestWindow::formLoad() {
     m_fadeTimer->start();
 }
 
-void TestWindow::formUnload() {
+void TestWindow::unload() {
     m_engine.unload(m_programFolder);
     QCoreApplication::processEvents();
     m_services.help.closeAll();
@@ -224,7 +224,7 @@ void TestWindow::exitClicked() {
     if (m_exiting) return;
     m_exiting = true;
     setCursor(Qt::WaitCursor);
-    formUnload();
+    unload();
     emit exitRequested();
 }
 
@@ -256,7 +256,7 @@ void TestWindow::applyOpacityAndShape(int level) {
     m_services.opacity.setOpacity(this, std::clamp(level, 0, 255));
 }
 
-void TestWindow::timer2Tick() {
+void TestWindow::fadeStep() {
     m_fadeLevel += 10;
     if (m_fadeLevel >= 240) {
         m_services.opacity.makeOpaque(this);

@@ -48,12 +48,12 @@ public:
     UserMode userMode() const { return m_userMode; }
     void setUserMode(UserMode mode);
 
-    // Form_Load: runs once, on first touch; later calls do nothing.
-    void formLoad();
+    // Reads the data and starts the fade-in; runs once, later calls do nothing.
+    void load();
     bool isLoaded() const { return m_loaded; }
-    // Form_Unload: delete DATA~, restore the layout, process events, close
-    // help, pause 1000 ms, default cursor. Safe when never loaded.
-    void formUnload();
+    // Deletes DATA~, restores the layout, processes events, closes help,
+    // pauses 1000 ms, default cursor. Safe when never loaded.
+    void unload();
     // Command1 "Параметри" and Command2 "Переглянути результати".
     void showAdminButtons();
     TestEngine& engine() { return m_engine; }
@@ -68,8 +68,8 @@ public:
     // The mouse over the window itself: the picture buttons go back to rest.
     void formMouseMove();
 
-    // Fade-in.
-    void timer2Tick();
+    // One step of the fade-in (the fade timer's tick).
+    void fadeStep();
     int fadeLevel() const { return m_fadeLevel; }
     bool fadeRunning() const;
 
@@ -97,7 +97,7 @@ signals:
     void parametersRequested();         // Command1_Click
     void resultsRequested();            // Command2_Click
     void helpRequested(HelpFile file);  // Picture5_Click: the file of the user mode
-    void exitRequested();               // after the exit button / Alt+F4 ran formUnload
+    void exitRequested();               // after the exit button / Alt+F4 ran unload
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -708,7 +708,7 @@ void TestSelectionWindow::reloadGivesIdenticalWindow() {
     QCOMPARE(second->grab().toImage(), before);
 
     // Running the load again on the same window changes nothing either.
-    second->formLoad();
+    second->load();
     QCOMPARE(second->grab().toImage(), before);
     for (int k = 8; k <= 14; ++k) {
         const QString caption = second->axisLabel(k)->text();

@@ -70,7 +70,7 @@ public:
 
     // Load, then show at the given size (the first show runs the layout pass).
     void start(int width = 1280, int height = 1024) {
-        form->formLoad();
+        form->load();
         form->resize(width, height);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -578,15 +578,15 @@ void TstTestWindow::sizeChangeKeepsAnsweredColumns() {
 
 void TstTestWindow::fadeInSteps() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
-    h.form->formLoad();
+    h.form->load();
     QCOMPARE(h.opacity.levels, QList<int>{0});
     QVERIFY(h.form->fadeRunning());
-    for (int tick = 1; tick <= 23; ++tick) h.form->timer2Tick();
+    for (int tick = 1; tick <= 23; ++tick) h.form->fadeStep();
     QCOMPARE(h.opacity.levels.size(), 24);
     QCOMPARE(h.opacity.levels.last(), 230);
     QCOMPARE(h.opacity.opaqueCalls, 0);
     QVERIFY(h.form->fadeRunning());
-    h.form->timer2Tick();
+    h.form->fadeStep();
     QCOMPARE(h.opacity.opaqueCalls, 1);
     QVERIFY(!h.form->fadeRunning());
     QCOMPARE(h.opacity.levels.size(), 24);
@@ -648,7 +648,7 @@ void TstTestWindow::unloadWithoutLoadIsHarmless() {
     QFile leftover(h.path("DATA~"));
     QVERIFY(leftover.open(QIODevice::WriteOnly));
     leftover.close();
-    h.form->formUnload();
+    h.form->unload();
     QVERIFY(!QFile::exists(h.path("DATA~")));
     QCOMPARE(h.layouts.activeLayoutName(), kEn);
     QCOMPARE(h.help.closeAllCalls, 1);
@@ -667,12 +667,12 @@ void TstTestWindow::loadProblemIsTold() {
     QFETCH(QString, dataFile);
     QFETCH(QString, why);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}}, dataFile);
-    h.form->formLoad();
+    h.form->load();
     QCOMPARE(h.messages.size(), 1);
     QCOMPARE(h.messages[0].title, QStringLiteral("Елементи"));
     QCOMPARE(h.messages[0].icon, QMessageBox::Warning);
     QVERIFY2(h.messages[0].text.contains(why), qPrintable(h.messages[0].text));
-    h.form->formLoad();  // runs once
+    h.form->load();  // runs once
     QCOMPARE(h.messages.size(), 1);
 }
 
