@@ -83,8 +83,7 @@ void ProgramFlow::start() {
         endStartupBatch();
         emit finished();
     });
-    connect(m_signInDialog.get(), &SignInDialog::helpRequested, this,
-            [this](int helpNumber) { showHelp(static_cast<HelpFile>(helpNumber)); });
+    connect(m_signInDialog.get(), &SignInDialog::helpRequested, this, &ProgramFlow::showHelp);
     m_signInDialog->show();
 }
 

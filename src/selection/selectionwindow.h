@@ -27,13 +27,13 @@ class SettingsStore;
 // image control whose picture it paints; the picture is taken at painting time.
 class BackgroundTile {
 public:
-    void place(float X1, float Y1, const QLabel* im);
+    void place(float x, float y, const QLabel* holder);
     // Paints onto the persistent background of `pic`; without a picture nothing.
     void paint(Canvas& pic) const;
 
-    float m_X1 = 0.0F;
-    float m_Y1 = 0.0F;
-    const QLabel* m_im = nullptr;
+    float m_x = 0.0F;
+    float m_y = 0.0F;
+    const QLabel* m_holder = nullptr;
 };
 
 // The element selection window "Вибір елементів": the periodic table of
@@ -77,7 +77,7 @@ public:
     // Background: one painter per tile, column by column, covering the window.
     void tileBackground();
     const std::vector<BackgroundTile>& tileCommands() const { return m_tileCommands; }
-    qint16 LastCmd() const { return m_lastCmd; }
+    qint16 tileCount() const { return m_tileCount; }
     // The persistent background everything at load is drawn onto.
     const QImage& backgroundImage() const;
 
@@ -129,7 +129,7 @@ private:
     QLabel* m_tileHolder = nullptr;
 
     std::vector<BackgroundTile> m_tileCommands;
-    qint16 m_lastCmd = 0;
+    qint16 m_tileCount = 0;
     float m_tileX = 0.0F;
     float m_tileY = 0.0F;
 };

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kOpacity = 220;
 constexpr int kPauseBeforeRecordMs = 1000;
-constexpr int kMainHelp = 1;
 const QColor kBackground(192, 255, 255);
 
 int px(int twips) { return qRound(twipsToPx(twips)); }
@@ -230,7 +229,7 @@ void SignInDialog::cancel() {
     emit cancelled();
 }
 
-void SignInDialog::askForHelp() { emit helpRequested(kMainHelp); }
+void SignInDialog::askForHelp() { emit helpRequested(HelpFile::Main); }
 
 void SignInDialog::reject() { cancel(); }
 

@@ -798,13 +798,13 @@ void TestSelectionWindow::tilePositions() {
 void TestSelectionWindow::windowBackgroundIsTiled() {
     const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
-    QCOMPARE(form->LastCmd(), 16);
+    QCOMPARE(form->tileCount(), 16);
     QCOMPARE(int(form->tileCommands().size()), 16);
     for (int k = 0; k < 16; ++k) {
         const BackgroundTile& painter = form->tileCommands().at(k);
-        QCOMPARE(painter.m_X1, float((k / 4) * 3075));
-        QCOMPARE(painter.m_Y1, float((k % 4) * 2850));
-        QCOMPARE(painter.m_im, form->tileHolder());
+        QCOMPARE(painter.m_x, float((k / 4) * 3075));
+        QCOMPARE(painter.m_y, float((k % 4) * 2850));
+        QCOMPARE(painter.m_holder, form->tileHolder());
     }
 
     // Away from lines and text the background is the tile, repeated from (0, 0)

@@ -442,7 +442,7 @@ void TestSignInDialog::f1OpensMainHelp() {
     }
 
     QCOMPARE(help.size(), 1);
-    QCOMPARE(help.first().first().toInt(), 1);
+    QCOMPARE(help.first().first().value<HelpFile>(), HelpFile::Main);
     QVERIFY(d.isVisible());
     QVERIFY(!QFile::exists(run.journal.path()));
 }
