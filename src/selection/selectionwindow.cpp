@@ -21,14 +21,12 @@
 #include "selection.h"
 #include "selectionlayout.h"
 #include "settingsstore.h"
+#include "titles.h"
 #include "units.h"
 
 namespace {
 
 const QColor kControlColour(255, 224, 192);
-const QString kProgramTitle = QStringLiteral("Chemarin");
-
-int px(double twips) { return qRound(twipsToPx(twips)); }
 
 const QString kSansSerif = QStringLiteral("MS Sans Serif");
 const QString kSerif = QStringLiteral("Times New Roman");
@@ -358,10 +356,10 @@ void SelectionWindow::clearAll() { m_selection->clearAll(); }
 
 void SelectionWindow::storeAdminName() {
     if (AdminName::store(m_store, m_adminNameField->text())) {
-        m_messages.show(this, QMessageBox::Information, kProgramTitle,
+        m_messages.show(this, QMessageBox::Information, Titles::program,
                         QStringLiteral("Ім'я адміністратора задано."), QMessageBox::Ok);
     } else {
-        m_messages.show(this, QMessageBox::Warning, kProgramTitle,
+        m_messages.show(this, QMessageBox::Warning, Titles::program,
                         QStringLiteral("Ім'я адміністратора не вдалося зберегти."),
                         QMessageBox::Ok);
     }

@@ -19,6 +19,7 @@
 #include "results.h"
 #include "resultsjournal.h"
 #include "screenfit.h"
+#include "titles.h"
 #include "units.h"
 
 namespace {
@@ -26,12 +27,6 @@ namespace {
 constexpr int kOpacity = 220;
 constexpr int kPauseBeforeRecordMs = 1000;
 const QColor kBackground(192, 255, 255);
-
-int px(int twips) { return qRound(twipsToPx(twips)); }
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 // Drops the characters that could break a record from whatever reaches a
 // field, typed or pasted, and keeps the cursor where the pupil left it.
@@ -188,9 +183,9 @@ void SignInDialog::confirm() {
     // Only truly empty text is missing: a field of spaces counts as filled.
     if (m_classField->text().isEmpty() || m_surnameField->text().isEmpty() ||
         m_firstNameField->text().isEmpty()) {
-        const auto answer = m_services.messages.show(
-            this, QMessageBox::Warning, QStringLiteral("Елементи"),
-            QStringLiteral("Ви не ввели усіх даних! "), QMessageBox::Retry | QMessageBox::Cancel);
+        const auto answer = m_services.messages.show(this, QMessageBox::Warning, Titles::elements,
+                                                     QStringLiteral("Ви не ввели усіх даних! "),
+                                                     QMessageBox::Retry | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) emit quitRequested();
         return;
     }
@@ -205,19 +200,19 @@ void SignInDialog::signInAsPupil() {
     // A failed rotation leaves the results file as it was and says why; the
     // header record still goes in.
     const RotationResult rotation = m_services.records.rotateIfDue([this](const QString& message) {
-        m_services.messages.show(this, QMessageBox::Information, QStringLiteral("Chemarin"),
-                                 message, QMessageBox::Ok);
+        m_services.messages.show(this, QMessageBox::Information, Titles::program, message,
+                                 QMessageBox::Ok);
     });
     if (!rotation.error.isEmpty()) {
-        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
-                                 rotation.error, QMessageBox::Ok);
+        m_services.messages.show(this, QMessageBox::Critical, Titles::program, rotation.error,
+                                 QMessageBox::Ok);
     }
     const RecordsResult written = m_services.records.appendHeader(
         m_classField->text(), m_surnameField->text(), m_firstNameField->text());
     if (!written.ok) {
         // The test still runs, but the pupil must know that its start was not recorded.
-        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
-                                 written.error, QMessageBox::Ok);
+        m_services.messages.show(this, QMessageBox::Critical, Titles::program, written.error,
+                                 QMessageBox::Ok);
     }
 
     hide();

@@ -12,6 +12,7 @@
 #include "fonts.h"
 #include "gradientpainter.h"
 #include "opacity.h"
+#include "titles.h"
 #include "units.h"
 
 namespace {
@@ -23,7 +24,7 @@ SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_opacity(opacity),
       m_splashText(QStringLiteral("Завантаження ...")) {
-    setWindowTitle(QStringLiteral("Chemarin"));
+    setWindowTitle(Titles::program);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 255));
     setPalette(pal);

@@ -39,8 +39,7 @@ TaskTable::TaskTable(const TestState& state, QWidget* parent) : Canvas(parent), 
     setFont(m_font);
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QStringLiteral("FlatScrollBar1"));
-    m_scrollBar->setGeometry(qRound(twipsToPx(0)), qRound(twipsToPx(1080)), qRound(twipsToPx(6015)),
-                             qRound(twipsToPx(255)));
+    m_scrollBar->setGeometry(twipsRect(0, 1080, 6015, 255));
     m_scrollBar->setRange(0, 32767);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(1);

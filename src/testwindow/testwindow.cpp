@@ -26,11 +26,10 @@
 #include "tasktable.h"
 #include "testwindowcontrols.h"
 #include "testwindowlayout.h"
+#include "titles.h"
 #include "units.h"
 
 namespace {
-
-const QString kTitle = QStringLiteral("Елементи");
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
@@ -83,7 +82,7 @@ void TestWindow::setUserMode(UserMode mode) {
 }
 
 void TestWindow::showMessage(QMessageBox::Icon icon, const QString& text) {
-    m_services.messages.show(this, icon, kTitle, text, QMessageBox::Ok);
+    m_services.messages.show(this, icon, Titles::elements, text, QMessageBox::Ok);
 }
 
 void TestWindow::setScreenWidthOverride(int logicalPx) { m_screenWidthOverride = logicalPx; }

@@ -21,6 +21,7 @@
 #include "fonts.h"
 #include "gradientpainter.h"
 #include "results.h"
+#include "titles.h"
 #include "units.h"
 #include "viewerdialogs.h"
 
@@ -78,7 +79,7 @@ ResultsViewer::ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* pa
     connect(m_printButton, &QPushButton::clicked, this, &ResultsViewer::print);
     connect(m_okButton, &QPushButton::clicked, this, &QWidget::close);
 
-    resize(qRound(twipsToPx(6030)), qRound(twipsToPx(6180)));
+    resize(px(6030), px(6180));
     m_textBox->setFocus();
 }
 
@@ -128,7 +129,7 @@ static void fillFromTheEnd(QTextDocument& document, QString& text) {
 bool ResultsViewer::loadResultsFile(const QString& path) {
     ReadResult read = readResultsText(path);
     if (!read.ok) {
-        m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), read.error);
+        m_dialogs->critical(dialogParent(), Titles::program, read.error);
         close();
         return false;
     }
