@@ -20,6 +20,7 @@
 #include "splashwindow.h"
 #include "testengine.h"
 #include "testwindow.h"
+#include "viewerdialogs.h"
 #include "windowsystem.h"
 
 // Outside any namespace: the resource's initialiser is a global function.
@@ -45,6 +46,7 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
     s.help = std::make_unique<ChmHelpViewer>();
     s.opacity = std::make_unique<QtWindowOpacity>();
     s.messages = std::make_unique<QtMessageBoxes>();
+    s.viewerDialogs = std::make_unique<StandardViewerDialogs>();
     return s;
 }
 
@@ -187,7 +189,7 @@ void ProgramFlow::openResultsViewer() {
     // A child of the main window, which stays hidden while the viewer is open;
     // it deletes itself when closed, also when start() is refused.
     TestWindow* mainWindow = m_testWindow.get();
-    auto* viewer = new ResultsViewer(mainWindow);
+    auto* viewer = new ResultsViewer(*m_services.viewerDialogs, *m_services.messages, mainWindow);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setStartFolder(m_programFolder);
     connect(viewer, &ResultsViewer::opened, mainWindow, &QWidget::hide);

@@ -22,6 +22,7 @@ class Pause;
 class RandomSource;
 class ResultsJournal;
 class SettingsStore;
+class ViewerDialogs;
 class WindowOpacity;
 
 class QIcon;
@@ -45,6 +46,7 @@ struct ProgramServices {
     std::unique_ptr<HelpViewer> help;
     std::unique_ptr<WindowOpacity> opacity;
     std::unique_ptr<MessageBoxes> messages;
+    std::unique_ptr<ViewerDialogs> viewerDialogs;  // the results viewer's file and print dialogs
 
     // The real services; settings live under `applicationName`.
     static ProgramServices system(const QString& applicationName);

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "cp1251.h"
 #include "fonts.h"
 #include "gradeindicator.h"
 #include "helpviewer.h"
@@ -22,7 +21,6 @@
 #include "pause.h"
 #include "picturebutton.h"
 #include "programkeyboard.h"
-#include "resultsjournal.h"
 #include "tasktable.h"
 #include "testwindowcontrols.h"
 #include "testwindowlayout.h"
@@ -44,7 +42,8 @@ TestWindow::TestWindow(const QString& programFolder, Services services, QWidget*
     : QWidget(parent),
       m_programFolder(programFolder),
       m_services(services),
-      m_engine(services.catalogue, services.store, services.layouts, services.random) {
+      m_engine(services.catalogue, services.store, services.layouts, services.random,
+               services.records) {
     Q_INIT_RESOURCE(testwindow);
     m_engine.setView(this);
     setObjectName(QStringLiteral("Form1"));
@@ -306,9 +305,7 @@ void TestWindow::keyPress(QKeyEvent* event) {
             ? QString(QChar(8))
             : ProgramKeyboard::translateKey(*event, m_services.layouts.activeLayoutName());
     if (text.size() != 1) return;
-    const int code = Cp1251::fromUnicode(text.at(0));
-    if (code < 0) return;  // no character of code page 1251
-    m_engine.typeCharacter(code);
+    m_engine.typeCharacter(text.at(0));
 }
 
 void TestWindow::keyUp(QKeyEvent* event) {
@@ -367,11 +364,6 @@ void TestWindow::testFinished() {
     update();
 }
 
-QString TestWindow::writeFinalRecord(int taskTotal, int correct, int grade) {
-    const RecordsResult result = m_services.records.appendFinal(taskTotal, correct, grade);
-    return result.ok ? QString() : result.error;
-}
-
 void TestWindow::reportRecordFailure(const QString& description) {
     showMessage(QMessageBox::Warning,
                 QStringLiteral("Підсумковий результат тестування не вдалося записати у файл "
@@ -381,7 +373,7 @@ void TestWindow::reportRecordFailure(const QString& description) {
 
 // ---- the task table, for tests and benchmarks ----
 
-const QImage& TestWindow::tableImage() const { return m_taskTable->tableImage(); }
+QImage TestWindow::renderTable() const { return m_taskTable->renderTable(); }
 int TestWindow::tableFontSize() const { return m_taskTable->tableFontSize(); }
 double TestWindow::rowUnit() const { return m_taskTable->rowUnit(); }
 double TestWindow::headerWidth() const { return m_taskTable->headerWidth(); }

@@ -21,7 +21,6 @@ class KeyboardLayouts;
 class Pause;
 class HelpViewer;
 class WindowOpacity;
-class FinalRecords;
 class MessageBoxes;
 
 // The full-screen test window: the task, the typed answer, the grade
@@ -38,7 +37,7 @@ public:
         Pause& pause;
         HelpViewer& help;
         WindowOpacity& opacity;
-        FinalRecords& records;
+        FinalRecordSink& records;  // where the engine writes the final record
         MessageBoxes& messages;
     };
 
@@ -74,8 +73,9 @@ public:
     bool fadeRunning() const;
 
     QColor nextButtonBack() const { return m_nextButtonBack; }
-    // The task table, in logical pixels of the current layout.
-    const QImage& tableImage() const;
+    // The whole task table drawn afresh, in logical pixels of the current
+    // layout (the window keeps only the part on screen).
+    QImage renderTable() const;
     int tableFontSize() const;
     double rowUnit() const;      // h, the height of the grade indicator
     double headerWidth() const;  // xh
@@ -90,7 +90,6 @@ public:
     void gradeChanged(const Grade& grade) override;
     void answerChanged(const QString& answer) override;
     void testFinished() override;
-    QString writeFinalRecord(int taskTotal, int correct, int grade) override;
     void reportRecordFailure(const QString& description) override;
 
 signals:

@@ -20,6 +20,7 @@
 
 #include "fonts.h"
 #include "gradientpainter.h"
+#include "messageboxes.h"
 #include "results.h"
 #include "titles.h"
 #include "units.h"
@@ -32,10 +33,10 @@ constexpr qreal kReadingPointSize = 10.0;
 // The picture lives in a static library: its resources must be registered by hand.
 static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
 
-ResultsViewer::ResultsViewer(QWidget* parent) : ResultsViewer(ViewerDialogs::current(), parent) {}
-
-ResultsViewer::ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_dialogs(std::move(dialogs)) {
+ResultsViewer::ResultsViewer(ViewerDialogs& dialogs, MessageBoxes& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_dialogs(dialogs),
+      m_messages(messages) {
     initViewerResources();
     setWindowTitle(QStringLiteral("Відповіді"));
     // The gradient covers every pixel, so Qt need not clear the background first.
@@ -86,7 +87,7 @@ ResultsViewer::ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* pa
 ResultsViewer::~ResultsViewer() { finishClose(); }
 
 bool ResultsViewer::start() {
-    const std::optional<QString> path = m_dialogs->askResultsFile(dialogParent(), m_startFolder);
+    const std::optional<QString> path = m_dialogs.askResultsFile(dialogParent(), m_startFolder);
     if (!path) {
         close();
         return false;
@@ -129,7 +130,8 @@ static void fillFromTheEnd(QTextDocument& document, QString& text) {
 bool ResultsViewer::loadResultsFile(const QString& path) {
     ReadResult read = readResultsText(path);
     if (!read.ok) {
-        m_dialogs->critical(dialogParent(), Titles::program, read.error);
+        m_messages.show(dialogParent(), QMessageBox::Critical, Titles::program, read.error,
+                        QMessageBox::Ok);
         close();
         return false;
     }
@@ -165,7 +167,7 @@ void ResultsViewer::print() {
     const bool hasSelection = m_textBox->textCursor().hasSelection();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
-    const bool accepted = m_dialogs->askPrinter(this, printer, hasSelection);
+    const bool accepted = m_dialogs.askPrinter(this, printer, hasSelection);
     // Back from the dialog the print button would keep the focus, and Enter
     // would open the dialog again instead of closing the viewer.
     m_okButton->setFocus();

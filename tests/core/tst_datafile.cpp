@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 #include <random>
 
-#include "../records/filesizelimit.h"
 #include "catalogue.h"
 #include "coretestsupport.h"
 #include "cp1251.h"
 #include "datafile.h"
+#include "filesizelimit.h"
 #include "grading.h"
 
 using namespace coretest;

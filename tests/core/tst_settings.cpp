@@ -11,6 +11,7 @@
 
 #include "catalogue.h"
 #include "desktopfakes.h"
+#include "finalrecordlist.h"
 #include "keyboardlayouts.h"
 #include "selection.h"
 #include "settingsstore.h"
@@ -247,7 +248,8 @@ TEST_P(TestStartWrites, AtMostOncePerStart) {
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts;
     SystemRandomSource random;
-    TestEngine engine(catalogue, store, layouts, random);
+    FinalRecordList finals;
+    TestEngine engine(catalogue, store, layouts, random, finals);
     engine.load(programFolder.path());
     EXPECT_EQ(rewrites.take(), c.rewrites);
     EXPECT_EQ(engine.state().taskTotal, c.taskTotal);

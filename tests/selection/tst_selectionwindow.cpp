@@ -15,35 +15,13 @@
 #include "catalogue.h"
 #include "elementbox.h"
 #include "fakemessageboxes.h"
+#include "recordingstore.h"
 #include "selection.h"
 #include "selectionlayout.h"
 #include "selectionwindow.h"
 #include "settingsstore.h"
 
 namespace {
-
-// Remembers every change, and can refuse writes like a read-only store.
-class RecordingStore : public MemorySettingsStore {
-public:
-    bool writeSetting(const QString& section, const QString& key, const QString& value) override {
-        log << QStringLiteral("write %1/%2").arg(section, key);
-        if (refuseWrites) return false;
-        return MemorySettingsStore::writeSetting(section, key, value);
-    }
-    bool removeSetting(const QString& section, const QString& key) override {
-        log << QStringLiteral("remove %1/%2").arg(section, key);
-        return MemorySettingsStore::removeSetting(section, key);
-    }
-    QStringList elementKeys() const {
-        QStringList keys;
-        for (const SettingsRow& row :
-             listSettings(QStringLiteral("Elements")).value_or(SettingsRows{}))
-            keys << row.first;
-        return keys;
-    }
-    QStringList log;
-    bool refuseWrites = false;
-};
 
 QString dataPath(const QString& name) {
     return qEnvironmentVariable("CHEMARIN_TEST_DATA") + QStringLiteral("/selection/") + name;
@@ -686,7 +664,7 @@ void TestSelectionWindow::adminName() {
 void TestSelectionWindow::adminNameRefusedByStore() {
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
-    m_store->refuseWrites = true;
+    m_store->refuseChanges = true;
     form->adminNameField()->setText(QStringLiteral("новий"));
     form->storeAdminName();
     QCOMPARE(m_messages.size(), 1);

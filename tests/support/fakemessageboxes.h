@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QWidget>
 
 #include "messageboxes.h"
 
@@ -15,12 +16,13 @@ public:
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
+        bool overVisibleWindow = false;  // its parent was on screen
     };
 
-    QMessageBox::StandardButton show(QWidget*, QMessageBox::Icon icon, const QString& title,
+    QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                      const QString& text,
                                      QMessageBox::StandardButtons buttons) override {
-        shown.append(Shown{icon, title, text, buttons});
+        shown.append(Shown{icon, title, text, buttons, parent && parent->isVisible()});
         if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
         for (unsigned bit = 1; bit != 0; bit <<= 1) {
             if (buttons.toInt() & bit) return static_cast<QMessageBox::StandardButton>(bit);

@@ -1,0 +1,93 @@
+// Peak memory (VmHWM) of one fresh process opening a full results file:
+//   make FOLDER    writes FOLDER/Results.sum (3,072,000 bytes of complete
+//                  tests) and FOLDER/Results.txt, its text (not a measurement);
+//   viewer FOLDER  the results viewer opens Results.sum and shows its end;
+//   floor FOLDER   a plain text box of the viewer's size and font shows the
+//                  same text, read from Results.txt: everything but the
+//                  read-back of the scrambled file.
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+
+#include "fonts.h"
+#include "messageboxes.h"
+#include "peakmemory.h"
+#include "results.h"
+#include "resultsviewer.h"
+#include "viewerdialogs.h"
+#include "viewerlayout.h"
+
+namespace {
+
+bool makeFiles(const QDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("Results.sum"));
+    QFile::remove(path);
+    const int key = currentLineKey();
+    const QDateTime when(QDate(2009, 7, 13), QTime(14, 35, 22));
+    const QString header = buildHeaderRecord("11-А", "Коваленко", "Марія", when);
+    const QString final = buildFinalRecord(118, 97, 10, when);
+    const QString emptyClass = buildHeaderRecord("", "Коваленко", "Марія", when);
+    const qint64 pair = header.size() + final.size() + 4;  // a byte a character, CR LF twice
+    qint64 size = 0;
+    while (3'072'000 - size > pair + emptyClass.size() + 2) {
+        appendRecord(path, header, key);
+        appendRecord(path, final, key);
+        size += pair;
+    }
+    const qint64 rest = 3'072'000 - size - emptyClass.size() - 2;
+    appendRecord(path, buildHeaderRecord(QString(rest, u'А'), "Коваленко", "Марія", when), key);
+    const ReadResult read = readResultsText(path);
+    QFile text(folder.filePath(QStringLiteral("Results.txt")));
+    return read.ok && QFile(path).size() == 3'072'000 && text.open(QIODevice::WriteOnly) &&
+           text.write(read.text.toUtf8()) > 0;
+}
+
+// Shown, laid out to the end and the last lines painted, as a reader opening it sees them.
+void showEnd(QPlainTextEdit* box) {
+    QCoreApplication::processEvents();
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    box->repaint();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const QByteArray mode(argv[1]);
+    const QDir folder(QString::fromLocal8Bit(argv[2]));
+    if (mode == "make") return makeFiles(folder) ? 0 : 1;
+    if (mode == "viewer") {
+        StandardViewerDialogs dialogs;
+        QtMessageBoxes messages;
+        ResultsViewer viewer(dialogs, messages);
+        viewer.resize(1280, 1024);
+        viewer.show();
+        if (!viewer.loadResultsFile(folder.filePath(QStringLiteral("Results.sum")))) return 1;
+        showEnd(viewer.textBox());
+    } else if (mode == "floor") {
+        QPlainTextEdit box;
+        box.setReadOnly(true);
+        box.setUndoRedoEnabled(false);
+        box.setFont(designFont(QStringLiteral("MS Sans Serif"),
+                               std::max(10.0, QApplication::font().pointSizeF())));
+        box.resize(viewerLayout(1280, 1024).box.size());
+        box.show();
+        QFile text(folder.filePath(QStringLiteral("Results.txt")));
+        if (!text.open(QIODevice::ReadOnly)) return 1;
+        box.setPlainText(QString::fromUtf8(text.readAll()));
+        text.close();
+        showEnd(&box);
+    } else {
+        return 2;
+    }
+    std::printf("%ld\n", peakMemoryKiB());
+    return 0;
+}
