@@ -1,16 +1,21 @@
 // Peak memory (VmHWM) of one fresh process opening a full results file:
 //   make FOLDER    writes FOLDER/Results.sum (3,072,000 bytes of complete
-//                  tests) and FOLDER/Results.txt, its text (not a measurement);
+//                  tests) and FOLDER/Results.txt, the text the viewer puts in
+//                  its text box (not a measurement);
 //   viewer FOLDER  the results viewer opens Results.sum and shows its end;
-//   floor FOLDER   a plain text box of the viewer's size and font shows the
-//                  same text, read from Results.txt: everything but the
-//                  read-back of the scrambled file.
+//   floor FOLDER   a plain text box of the viewer's size and font is filled
+//                  with the same text the viewer's way (one document built
+//                  apart, a piece at a time from the end), read from
+//                  Results.txt: everything but the read-back of the
+//                  scrambled file.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
 
@@ -41,10 +46,31 @@ bool makeFiles(const QDir& folder) {
     }
     const qint64 rest = 3'072'000 - size - emptyClass.size() - 2;
     appendRecord(path, buildHeaderRecord(QString(rest, u'А'), "Коваленко", "Марія", when), key);
-    const ReadResult read = readResultsText(path);
+    ReadResult read = readResultsText(path);
+    // The viewer's line ends: a paragraph every 40 lines, line breaks between.
+    int lineInBlock = 0;
+    for (QChar& c : read.text) {
+        if (c != QLatin1Char('\r')) continue;
+        c = ++lineInBlock == 40 ? QChar(QLatin1Char('\n')) : QChar(QChar::LineSeparator);
+        if (lineInBlock == 40) lineInBlock = 0;
+    }
+    if (read.text.endsWith(QChar(QChar::LineSeparator))) read.text.back() = QLatin1Char('\n');
     QFile text(folder.filePath(QStringLiteral("Results.txt")));
     return read.ok && QFile(path).size() == 3'072'000 && text.open(QIODevice::WriteOnly) &&
            text.write(read.text.toUtf8()) > 0;
+}
+
+// The text into a document of its own, a megabyte at a time from the end,
+// each piece given back once the document holds it.
+void fillFromTheEnd(QTextDocument& document, QString& text) {
+    QTextCursor cursor(&document);
+    while (!text.isEmpty()) {
+        const qsizetype from = std::max<qsizetype>(0, text.size() - (1 << 20));
+        cursor.setPosition(0);
+        cursor.insertText(QString::fromRawData(text.constData() + from, text.size() - from));
+        text.truncate(from);
+        text.squeeze();
+    }
 }
 
 // Shown, laid out to the end and the last lines painted, as a reader opening it sees them.
@@ -73,17 +99,28 @@ int main(int argc, char** argv) {
         if (!viewer.loadResultsFile(folder.filePath(QStringLiteral("Results.sum")))) return 1;
         showEnd(viewer.textBox());
     } else if (mode == "floor") {
-        QPlainTextEdit box;
+        // A plain window of the viewer's size, the text box where the viewer has it.
+        QWidget window;
+        window.resize(1280, 1024);
+        QPlainTextEdit box(&window);
         box.setReadOnly(true);
         box.setUndoRedoEnabled(false);
         box.setFont(designFont(QStringLiteral("MS Sans Serif"),
                                std::max(10.0, QApplication::font().pointSizeF())));
-        box.resize(viewerLayout(1280, 1024).box.size());
-        box.show();
-        QFile text(folder.filePath(QStringLiteral("Results.txt")));
-        if (!text.open(QIODevice::ReadOnly)) return 1;
-        box.setPlainText(QString::fromUtf8(text.readAll()));
-        text.close();
+        box.setGeometry(viewerLayout(1280, 1024).box);
+        window.show();
+        QString text;
+        {
+            QFile file(folder.filePath(QStringLiteral("Results.txt")));
+            if (!file.open(QIODevice::ReadOnly)) return 1;
+            text = QString::fromUtf8(file.readAll());
+        }
+        auto* document = new QTextDocument(&box);
+        document->setUndoRedoEnabled(false);
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setDefaultFont(box.font());
+        fillFromTheEnd(*document, text);
+        box.setDocument(document);
         showEnd(&box);
     } else {
         return 2;
