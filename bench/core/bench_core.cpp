@@ -23,6 +23,15 @@ QByteArray shippedBytes() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A scratch program folder holding the built "DATA.elm".
+bool copyDataFile(const QTemporaryDir& dir, benchmark::State& state) {
+    if (QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
+                    QDir(dir.path()).filePath("DATA.elm")))
+        return true;
+    state.SkipWithError("DATA.elm not built");
+    return false;
+}
+
 // Fixed seed, so every run of the benchmark draws the same test.
 constexpr unsigned kSeed = 2024;
 
@@ -42,11 +51,7 @@ BENCHMARK(decodeBytes);
 
 void decodeToFolder(benchmark::State& state) {
     QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
-                     QDir(dir.path()).filePath("DATA.elm"))) {
-        state.SkipWithError("DATA.elm not built");
-        return;
-    }
+    if (!copyDataFile(dir, state)) return;
     ElementCatalogue catalogue;
     for (auto _ : state) {
         const DataFileStatus decoded = decodeElementData(dir.path());
@@ -89,11 +94,7 @@ BENCHMARK(cp1251Encode)->Unit(benchmark::kMillisecond);
 // selectable element ticked.
 void wholeTestOfAllElements(benchmark::State& state) {
     QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
-                     QDir(dir.path()).filePath("DATA.elm"))) {
-        state.SkipWithError("DATA.elm not built");
-        return;
-    }
+    if (!copyDataFile(dir, state)) return;
     MemorySettingsStore store;
     for (int i = 0; i < kElementCount; ++i) {
         if (SelectionEditor::canBeTicked(i))
@@ -128,14 +129,6 @@ void fillSelection(SettingsStore& store, int count) {
         const bool pick = count == 26 ? defaults.contains(i + 1) : SelectionEditor::canBeTicked(i);
         if (pick) store.writeSetting("Elements", QString::number(i), QStringLiteral("1"));
     }
-}
-
-bool copyDataFile(const QTemporaryDir& dir, benchmark::State& state) {
-    if (QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
-                    QDir(dir.path()).filePath("DATA.elm")))
-        return true;
-    state.SkipWithError("DATA.elm not built");
-    return false;
 }
 
 void testStart(benchmark::State& state, SettingsStore& store) {

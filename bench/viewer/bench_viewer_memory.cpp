@@ -62,7 +62,7 @@ bool makeFiles(const QDir& folder) {
 
 // The text into a document of its own, a megabyte at a time from the end,
 // each piece given back once the document holds it.
-void fillFromTheEnd(QTextDocument& document, QString& text) {
+void fillBackToFront(QTextDocument& document, QString& text) {
     QTextCursor cursor(&document);
     while (!text.isEmpty()) {
         const qsizetype from = std::max<qsizetype>(0, text.size() - (1 << 20));
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         document->setUndoRedoEnabled(false);
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
         document->setDefaultFont(box.font());
-        fillFromTheEnd(*document, text);
+        fillBackToFront(*document, text);
         box.setDocument(document);
         showEnd(&box);
     } else {
