@@ -2,14 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
-#include <random>
 
 #include "catalogue.h"
 #include "cp1251.h"
 #include "datafile.h"
+#include "desktopfakes.h"
+#include "finalrecordlist.h"
 #include "keyboardlayouts.h"
 #include "keyboardlayoutsfake.h"
+#include "scriptedrandom.h"
 #include "selection.h"
 #include "settingsstore.h"
 #include "testengine.h"
@@ -21,15 +24,17 @@ QByteArray shippedBytes() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Fixed seed, so every run of the benchmark draws the same test.
-class SeededRandom : public RandomSource {
-public:
-    void reseed() override {}
-    float next() override { return static_cast<float>(m_gen() >> 8) / 16777216.0f; }
+// A scratch program folder holding the built "DATA.elm".
+bool copyDataFile(const QTemporaryDir& dir, benchmark::State& state) {
+    if (QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
+                    QDir(dir.path()).filePath("DATA.elm")))
+        return true;
+    state.SkipWithError("DATA.elm not built");
+    return false;
+}
 
-private:
-    std::mt19937 m_gen{2024};
-};
+// Fixed seed, so every run of the benchmark draws the same test.
+constexpr unsigned kSeed = 2024;
 
 void decodeBytes(benchmark::State& state) {
     const QByteArray source = shippedBytes();
@@ -47,11 +52,7 @@ BENCHMARK(decodeBytes);
 
 void decodeToFolder(benchmark::State& state) {
     QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
-                     QDir(dir.path()).filePath("DATA.elm"))) {
-        state.SkipWithError("DATA.elm not built");
-        return;
-    }
+    if (!copyDataFile(dir, state)) return;
     ElementCatalogue catalogue;
     for (auto _ : state) {
         DecodedElementText text;
@@ -95,26 +96,22 @@ BENCHMARK(cp1251Encode)->Unit(benchmark::kMillisecond);
 // selectable element ticked.
 void wholeTestOfAllElements(benchmark::State& state) {
     QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
-                     QDir(dir.path()).filePath("DATA.elm"))) {
-        state.SkipWithError("DATA.elm not built");
-        return;
-    }
+    if (!copyDataFile(dir, state)) return;
     MemorySettingsStore store;
     for (int i = 0; i < kElementCount; ++i) {
         if (SelectionEditor::canBeTicked(i))
             store.writeSetting("Elements", QString::number(i), QStringLiteral("1"));
     }
     FakeKeyboardLayouts layouts;
-    SeededRandom random;
+    ScriptedRandom random({}, kSeed);
+    FinalRecordList records;
     int tasks = 0;
     for (auto _ : state) {
         ElementCatalogue catalogue;
-        TestEngine engine(catalogue, store, layouts, random);
+        TestEngine engine(catalogue, store, layouts, random, records);
         engine.load(dir.path());
         while (!engine.state().testFinished) {
-            for (const QChar c : engine.state().expectedAnswer)
-                engine.typeCharacter(Cp1251::fromUnicode(c));
+            for (const QChar c : engine.state().expectedAnswer) engine.typeCharacter(c);
             engine.next();
         }
         tasks = engine.state().taskTotal;
@@ -126,9 +123,8 @@ void wholeTestOfAllElements(benchmark::State& state) {
 BENCHMARK(wholeTestOfAllElements)->Unit(benchmark::kMillisecond);
 
 // A test start (load with its start-up pass) with 26 (the default) or 115
-// (every selectable) elements, from the real INI store on disk and, as the
-// floor, from the in-memory store. Run in one program so both share the
-// machine's state.
+// (every selectable) elements, from the real INI store on disk and from the
+// in-memory store; beside them the floor: the same disk work alone.
 void fillSelection(SettingsStore& store, int count) {
     const QList<int> defaults = defaultElementTable();
     for (int i = 0; i < kElementCount; ++i) {
@@ -139,18 +135,15 @@ void fillSelection(SettingsStore& store, int count) {
 
 void testStart(benchmark::State& state, SettingsStore& store) {
     QTemporaryDir dir;
-    if (!QFile::copy(QStringLiteral(CHEMARIN_BENCH_DATA_FILE),
-                     QDir(dir.path()).filePath("DATA.elm"))) {
-        state.SkipWithError("DATA.elm not built");
-        return;
-    }
+    if (!copyDataFile(dir, state)) return;
     fillSelection(store, static_cast<int>(state.range(0)));
     FakeKeyboardLayouts layouts;
-    SeededRandom random;
+    ScriptedRandom random({}, kSeed);
+    FinalRecordList records;
     int tasks = 0;
     for (auto _ : state) {
         ElementCatalogue catalogue;
-        TestEngine engine(catalogue, store, layouts, random);
+        TestEngine engine(catalogue, store, layouts, random, records);
         engine.load(dir.path());
         tasks = engine.state().taskTotal;
         benchmark::DoNotOptimize(engine.state().shownText.constData());
@@ -171,6 +164,28 @@ void testStartIniStore(benchmark::State& state) {
     testStart(state, store);
 }
 BENCHMARK(testStartIniStore)->Arg(26)->Arg(115)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of a test start: its disk work and nothing else. "DATA.elm" read,
+// the same "DATA~" bytes written whole and synced the way the start writes
+// them, and read back; no decoding, no store, no task.
+void testStartFloorSameDiskWork(benchmark::State& state) {
+    QTemporaryDir dir;
+    if (!copyDataFile(dir, state)) return;
+    const QString source = QDir(dir.path()).filePath("DATA.elm");
+    const QString target = QDir(dir.path()).filePath(QString::fromLatin1(kDecodedFileName));
+    const QByteArray decoded = decodeElementBytes(shippedBytes());
+    for (auto _ : state) {
+        QFile in(source);
+        const bool read = in.open(QIODevice::ReadOnly) && !in.readAll().isEmpty();
+        QSaveFile out(target);
+        const bool written =
+            out.open(QIODevice::WriteOnly) && out.write(decoded) == decoded.size() && out.commit();
+        QFile back(target);
+        const bool readBack = back.open(QIODevice::ReadOnly) && back.readAll() == decoded;
+        if (!read || !written || !readBack) state.SkipWithError("disk work failed");
+    }
+}
+BENCHMARK(testStartFloorSameDiskWork)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

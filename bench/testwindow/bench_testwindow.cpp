@@ -1,14 +1,10 @@
 // Cost of the window's two heavy paths at 1920 x 1080 logical pixels: the Next
-// step from Enter to painted pixels, beside a Qt window repainting the whole
-// screen (the floor), and the layout pass run on every size change.
+// step from Enter to painted pixels, beside a plain window that paints the
+// same area with the same texts step by step (the floor), and the layout pass
+// run on every size change.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "benchwindow.h"
@@ -17,7 +13,7 @@ namespace {
 
 using namespace benchwindow;
 
-// Judge, draw the 118th column, store the table, repaint at the scroll position.
+// Judge, draw the 118th column, repaint at the scroll position.
 void BM_NextStepAfter117Columns(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -25,61 +21,57 @@ void BM_NextStepAfter117Columns(benchmark::State& state) {
         w.answer(117);
         state.ResumeTiming();
         w.form->engine().next();
+        paintNow();
         state.PauseTiming();
-        benchmark::DoNotOptimize(w.form->tableImage().constBits());
         w.form.reset();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_NextStepAfter117Columns)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
-// The floor: a full-screen window that repaints all of itself.
-class WholeScreen : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), m_dark ? QColor(0, 100, 255) : QColor(0, 255, 102));
-        m_dark = !m_dark;
-    }
-
-private:
-    bool m_dark = false;
-};
-
-void BM_FloorRepaintWholeScreen(benchmark::State& state) {
-    WholeScreen w;
-    w.setAttribute(Qt::WA_OpaquePaintEvent);
-    w.resize(1920, 1080);
-    w.show();
-    QCoreApplication::processEvents();
-    PaintCounter counter;
-    for (auto _ : state) {
-        w.update();
-        paintNow();
-    }
-    state.counters["paints/step"] = double(counter.paints) / state.iterations();
-}
-BENCHMARK(BM_FloorRepaintWholeScreen)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(100)
-    ->Repetitions(5);
-
 // Enter to pixels, every step of a 118-task test in turn (a new test when one ends).
 void BM_NextStepEnterToPixels(benchmark::State& state) {
     auto w = std::make_unique<Window>();
-    PaintCounter counter;
+    auto recorder = std::make_unique<StepRecorder>(*w);
+    qint64 pixels = 0;
     for (auto _ : state) {
         if (w->form->engine().state().taskNo >= kTasks - 1) {
             state.PauseTiming();
+            recorder.reset();
             w.reset();
             w = std::make_unique<Window>();
+            recorder = std::make_unique<StepRecorder>(*w);
             state.ResumeTiming();
         }
+        recorder->clear();
         w->pressEnter();
+        state.PauseTiming();
+        pixels += recorder->step().pixels();
+        state.ResumeTiming();
     }
-    state.counters["paints/step"] = double(counter.paints) / state.iterations();
+    state.counters["kpx/step"] = double(pixels) / 1000 / state.iterations();
 }
 BENCHMARK(BM_NextStepEnterToPixels)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
+
+// The floor: the steps of a 118-task test as the window painted them, painted
+// again by a plain window: the same area, the same texts in the same fonts.
+void BM_FloorSameStepPaint(benchmark::State& state) {
+    static const QList<StepPaint> steps = recordSteps(kTasks);
+    ReplayWindow w;
+    w.show();
+    paintNow();
+    qint64 pixels = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const StepPaint& step = steps[i++ % steps.size()];
+        w.paintStep(step);
+        state.PauseTiming();
+        pixels += step.pixels();
+        state.ResumeTiming();
+    }
+    state.counters["kpx/step"] = double(pixels) / 1000 / state.iterations();
+}
+BENCHMARK(BM_FloorSameStepPaint)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
 
 // The layout pass again at the same size: nothing on the table needs redrawing.
 void BM_LayoutPass(benchmark::State& state) {
@@ -87,7 +79,7 @@ void BM_LayoutPass(benchmark::State& state) {
     w.answer(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         w.form->layoutPass();
-        benchmark::DoNotOptimize(w.form->tableImage().constBits());
+        benchmark::DoNotOptimize(w.form->tableFontSize());
     }
 }
 // 0: the table holds only its header; 117: 117 answered columns.
@@ -101,7 +93,7 @@ void BM_LayoutPassHeightChange(benchmark::State& state) {
     for (auto _ : state) {
         shorter = !shorter;
         w.form->resize(1920, shorter ? 1040 : 1080);
-        benchmark::DoNotOptimize(w.form->tableImage().constBits());
+        benchmark::DoNotOptimize(w.form->tableFontSize());
     }
 }
 BENCHMARK(BM_LayoutPassHeightChange)->Arg(117)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -116,7 +108,7 @@ void BM_LayoutPassNewTableFont(benchmark::State& state) {
         narrow = !narrow;
         w.form->setScreenWidthOverride(narrow ? 1600 : 1920);
         w.form->layoutPass();
-        benchmark::DoNotOptimize(w.form->tableImage().constBits());
+        benchmark::DoNotOptimize(w.form->tableFontSize());
     }
 }
 BENCHMARK(BM_LayoutPassNewTableFont)->Arg(117)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Peak memory through a 115-task test in the test window beside a full-screen
-# Qt window (the floor), on a private 1920x1080 Xvfb screen, in alternating
-# rounds. Prints the medians in MiB and the ratio.
+# Peak memory through a 115-task test in the test window beside a plain
+# full-screen Qt window painting the same steps with the same texts (the
+# floor), each a fresh process, on a private 1920x1080 Xvfb screen, in
+# alternating rounds. Prints the medians in MiB and the ratio.
 #   bench/testwindow/memory.sh [path/to/bench_testwindow_memory] [rounds]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -20,8 +21,9 @@ xvfb=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 export DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
 
+"$program" record "$work/steps.bin"
 for _ in $(seq "$rounds"); do
-  "$program" floor >>"$work/floor.txt"
+  "$program" floor "$work/steps.bin" >>"$work/floor.txt"
   "$program" window >>"$work/window.txt"
 done
 

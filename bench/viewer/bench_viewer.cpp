@@ -2,7 +2,6 @@
 // the viewer loading it and laying it out down to the last line. A QTextEdit
 // variant shows what the plain-text box saves.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QApplication>
 #include <QFile>
@@ -12,28 +11,15 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "messageboxes.h"
 #include "results.h"
 #include "resultsviewer.h"
+#include "viewerdialogs.h"
 
 namespace {
 QTemporaryDir* g_dir = nullptr;
 QString g_path;
 QString g_archivePath;  // ten full results files in one, like a long-kept archive
-
-// Resident and peak resident memory of this process in KiB.
-qint64 statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-// Restarts the peak count (Linux), so the next peak is the loading's own.
-void resetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
 
 // A results file of exactly kResultsSizeLimit bytes made of complete tests; a
 // last header record, its class field padded, fills the remainder.
@@ -69,19 +55,16 @@ void BM_readResultsText(benchmark::State& state) {
 }
 
 // From loadResultsFile to the whole text laid out and its last line painted.
+// (Its memory is measured in fresh processes: bench/viewer/memory.sh.)
 void BM_viewerLoadAndShow(benchmark::State& state) {
-    ResultsViewer viewer;
+    StandardViewerDialogs dialogs;
+    QtMessageBoxes messages;
+    ResultsViewer viewer(dialogs, messages);
     viewer.resize(1280, 1024);
     viewer.show();
     QCoreApplication::processEvents();
     QPlainTextEdit* box = viewer.textBox();
-    const qint64 fileKiB = QFile(pathFor(state)).size() / 1024;
-    qint64 growthKiB = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const qint64 before = statusKiB("VmRSS:");
-        resetPeakMemory();
-        state.ResumeTiming();
         if (!viewer.loadResultsFile(pathFor(state)))
             state.SkipWithError("cannot load the results file");
         QCoreApplication::processEvents();
@@ -90,14 +73,11 @@ void BM_viewerLoadAndShow(benchmark::State& state) {
         box->repaint();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        growthKiB = std::max(growthKiB, statusKiB("VmHWM:") - before);
         state.counters["blocks"] = box->document()->blockCount();
         box->clear();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    // Peak memory the load added, as a multiple of the file's size.
-    state.counters["peakMemoryPerFileSize"] = double(growthKiB) / double(fileKiB);
 }
 
 // The same text in a rich-text QTextEdit, for comparison.
@@ -143,12 +123,6 @@ BENCHMARK(BM_textEditLoadAndShow)
     ->Repetitions(3);
 
 int main(int argc, char** argv) {
-    // A fixed threshold: every large buffer is mapped and given back when
-    // freed, so each load gets fresh memory as the program's one load does, and
-    // the memory it adds shows whatever ran before it. CHEMARIN_BENCH_WARM_HEAP=1
-    // keeps the allocator's default, which reuses the previous round's memory.
-    if (!qEnvironmentVariableIsSet("CHEMARIN_BENCH_WARM_HEAP"))
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

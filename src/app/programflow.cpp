@@ -24,6 +24,7 @@
 #include "splashwindow.h"
 #include "testengine.h"
 #include "testwindow.h"
+#include "viewerdialogs.h"
 #include "windowsystem.h"
 
 // Outside any namespace: the resource's initialiser is a global function.
@@ -55,6 +56,7 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
     s.help = std::make_unique<ChmHelpViewer>();
     s.opacity = std::make_unique<QtWindowOpacity>();
     s.messages = std::make_unique<QtMessageBoxes>();
+    s.viewerDialogs = std::make_unique<StandardViewerDialogs>();
     return s;
 }
 
@@ -147,8 +149,7 @@ void ProgramFlow::start() {
         endStartupBatch();
         emit finished();
     });
-    connect(m_signInDialog.get(), &SignInDialog::helpRequested, this,
-            [this](int helpNumber) { showHelp(static_cast<HelpFile>(helpNumber)); });
+    connect(m_signInDialog.get(), &SignInDialog::helpRequested, this, &ProgramFlow::showHelp);
     m_signInDialog->show();
 }
 
@@ -162,7 +163,7 @@ void ProgramFlow::onAdministratorSignedIn() {
     showSplash();
     // Loaded now, while the splash is up, so the first task is ready when it shows.
     TestWindow& testWindow = mainWindowTouched();
-    testWindow.formLoad();
+    testWindow.load();
     endStartupBatch();
     testWindow.showAdminButtons();
     testWindow.setUserMode(UserMode::Administrator);
@@ -173,7 +174,7 @@ void ProgramFlow::onPupilSignedIn() { showSplash(); }
 
 void ProgramFlow::onCancelled() {
     if (m_testWindow) {
-        m_testWindow->formUnload();
+        m_testWindow->unload();
     } else {
         // The unload's steps without building the test window for them
         // (nothing was decoded yet): help closes.
@@ -200,7 +201,7 @@ void ProgramFlow::showSplash() {
 
 void ProgramFlow::showMainWindow() {
     TestWindow& testWindow = mainWindowTouched();
-    testWindow.formLoad();
+    testWindow.load();
     endStartupBatch();
     // Without a window manager "full screen" is only a request: cover the screen ourselves.
     if (const QScreen* screen = testWindow.screen()) testWindow.setGeometry(screen->geometry());
@@ -249,7 +250,7 @@ void ProgramFlow::openResultsViewer() {
     // A child of the main window, which stays hidden while the viewer is open;
     // it deletes itself when closed, also when start() is refused.
     TestWindow* mainWindow = m_testWindow.get();
-    auto* viewer = new ResultsViewer(mainWindow);
+    auto* viewer = new ResultsViewer(*m_services.viewerDialogs, *m_services.messages, mainWindow);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setStartFolder(m_programFolder);
     connect(viewer, &ResultsViewer::opened, mainWindow, &QWidget::hide);

@@ -25,6 +25,7 @@ class FinalRecords;
 class ResultsJournal;
 class SettingsStore;
 class SignInRecords;
+class ViewerDialogs;
 class WindowOpacity;
 
 class QIcon;
@@ -51,6 +52,7 @@ struct ProgramServices {
     // Set in a classroom installation: results and the class settings go
     // through the class folder's writer. Unset, results lie beside the program.
     std::unique_ptr<ClassJournal> classJournal;
+    std::unique_ptr<ViewerDialogs> viewerDialogs;  // the results viewer's file and print dialogs
 
     // The real services; settings live under `applicationName`, or in the
     // class folder when the system configuration names one.

@@ -72,8 +72,12 @@ const QString& elementsSection() {
 }  // namespace
 
 TestEngine::TestEngine(ElementCatalogue& catalogue, SettingsStore& store, KeyboardLayouts& layouts,
-                       RandomSource& random)
-    : m_catalogue(catalogue), m_store(store), m_layouts(layouts), m_random(random) {}
+                       RandomSource& random, FinalRecordSink& finalRecords)
+    : m_catalogue(catalogue),
+      m_store(store),
+      m_layouts(layouts),
+      m_random(random),
+      m_finalRecords(finalRecords) {}
 
 LoadReport TestEngine::load(const QString& dataFolder) {
     LoadReport report;
@@ -237,18 +241,19 @@ void TestEngine::endOfTest() {
     if (m_view) m_view->testFinished();
     const int correct = s.correctCount - 1;
     const Grade grade = gradeFor(correct, s.taskTotal);
-    if (!m_view) return;
-    const QString error = m_view->writeFinalRecord(s.taskTotal, correct, grade.grade);
-    if (!error.isEmpty()) m_view->reportRecordFailure(error);
+    const QString error = m_finalRecords.writeFinalRecord(s.taskTotal, correct, grade.grade);
+    if (!error.isEmpty() && m_view) m_view->reportRecordFailure(error);
 }
 
-bool TestEngine::typeCharacter(int code) {
-    if (!litera(code)) return false;
+bool TestEngine::typeCharacter(QChar c) {
+    // The letters an answer may hold are counted in code page 1251.
+    const int code = Cp1251::fromUnicode(c);
+    if (code < 0 || !litera(code)) return false;
     if (m_state.testFinished) return false;
     if (code == 8)
         m_state.answer.chop(1);
     else
-        m_state.answer.append(Cp1251::toUnicode(static_cast<unsigned char>(code)));
+        m_state.answer.append(c);
     if (m_view) m_view->answerChanged(m_state.answer);
     return true;
 }

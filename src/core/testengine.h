@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "datafile.h"
+#include "finalrecordsink.h"
 #include "grading.h"
 #include "keyboardlayouts.h"
 #include "usermode.h"
@@ -93,14 +94,7 @@ public:
     virtual void answerChanged(const QString& answer) { Q_UNUSED(answer); }
     // The last task was answered; the final record follows.
     virtual void testFinished() {}
-    // Append the final record; return "" on success or a description of the failure.
-    virtual QString writeFinalRecord(int taskTotal, int correct, int grade) {
-        Q_UNUSED(taskTotal);
-        Q_UNUSED(correct);
-        Q_UNUSED(grade);
-        return {};
-    }
-    // A final record could not be written.
+    // The final record could not be written.
     virtual void reportRecordFailure(const QString& description) { Q_UNUSED(description); }
 };
 
@@ -114,8 +108,9 @@ struct LoadReport {
 // The test: load, the Next step, typing, unload.
 class TestEngine {
 public:
+    // The final record of a test goes to `finalRecords`, not through the view.
     TestEngine(ElementCatalogue& catalogue, SettingsStore& store, KeyboardLayouts& layouts,
-               RandomSource& random);
+               RandomSource& random, FinalRecordSink& finalRecords);
 
     void setView(TestView* view) { m_view = view; }
 
@@ -132,9 +127,10 @@ public:
     // with grade 1.
     void next();
 
-    // One typed character (cp1251 code). Returns false when the key is to be
-    // swallowed (refused, or the test is over).
-    bool typeCharacter(int code);
+    // One typed character; backspace (U+0008) takes the last one back.
+    // Returns false when the key is to be swallowed: a character no answer
+    // holds (nor code page 1251), or the test is over.
+    bool typeCharacter(QChar c);
 
     // After every key release: force the task's layout back. True when the
     // active layout had to be changed (the released key is swallowed).
@@ -165,6 +161,7 @@ private:
     SettingsStore& m_store;
     KeyboardLayouts& m_layouts;
     RandomSource& m_random;
+    FinalRecordSink& m_finalRecords;
     TestView* m_view = nullptr;
     TestState m_state;
     DecodedElementText m_decoded;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "finalrecordsink.h"
 #include "results.h"
 
 // What the sign-in dialog needs of the results file: make room, then record
@@ -19,10 +20,14 @@ public:
 };
 
 // What the end of a test needs of the results file.
-class FinalRecords {
+class FinalRecords : public FinalRecordSink {
 public:
-    virtual ~FinalRecords() = default;
     virtual RecordsResult appendFinal(int taskTotal, int correct, int grade) = 0;
+    // The test engine's end of a test: "" or the failure's description.
+    QString writeFinalRecord(int taskTotal, int correct, int grade) final {
+        const RecordsResult result = appendFinal(taskTotal, correct, grade);
+        return result.ok ? QString() : result.error;
+    }
 };
 
 // The results file of the program folder: the only code that writes, rotates or

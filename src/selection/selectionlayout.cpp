@@ -89,7 +89,7 @@ QColor loadingColour() { return {235, 235, 153}; }
 
 QColor tickedCaptionColour() { return {0, 0, 128}; }
 
-LabelDesign label1(int index) {
+LabelDesign axisLabelDesign(int index) {
     static const std::array<const char*, 8> groups = {"I", "II", "III", "IV",
                                                       "V", "VI", "VII", "VIII"};
     static const std::array<int, 7> periodTops = {840, 1440, 2040, 2640, 3840, 5040, 6240};
@@ -107,10 +107,10 @@ LabelDesign label1(int index) {
 }
 
 QPointF periodWordOrigin(double a, double b) {
-    const LabelDesign corner = label1(8);
+    const LabelDesign corner = axisLabelDesign(8);
     constexpr double label4Top = 120;
     constexpr double label4Height = 375;
-    const double groupHeight = label1(0).rect.height();
+    const double groupHeight = axisLabelDesign(0).rect.height();
     return {(corner.rect.left() + corner.rect.width() + b) / 2.0,
             (label4Height + groupHeight + a) / 2.0 + label4Top};
 }
@@ -118,15 +118,15 @@ QPointF periodWordOrigin(double a, double b) {
 QList<QLineF> cellBorderSegments() {
     constexpr double label4Top = 120;
     constexpr double label4Left = 1080;
-    const QRect period1 = label1(8).rect;
-    const QRect group1 = label1(0).rect;
-    const QRect group8 = label1(7).rect;
+    const QRect period1 = axisLabelDesign(8).rect;
+    const QRect group1 = axisLabelDesign(0).rect;
+    const QRect group8 = axisLabelDesign(7).rect;
 
     QList<QLineF> lines;
     lines << QLineF(period1.left(), label4Top, period1.left(), period1.top());
     lines << QLineF(period1.left(), label4Top, label4Left, label4Top);
     for (int k = 2; k <= 7; ++k) {
-        const double x = label1(k).rect.left();
+        const double x = axisLabelDesign(k).rect.left();
         lines << QLineF(x, group1.top() + group1.height(), x, boxRect(2).top());
     }
 

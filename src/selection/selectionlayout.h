@@ -45,7 +45,7 @@ struct LabelDesign {
 };
 // axisLabel(0..14): groups "I".."VIII", then periods "1".."7" (captions as designed,
 // without the line break that the load puts before "4".."7").
-LabelDesign label1(int index);
+LabelDesign axisLabelDesign(int index);
 
 // Top-left of the rotated word "Період" for a word `a` twips long on a line
 // `b` twips high; the word runs upwards from there.

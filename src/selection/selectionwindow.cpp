@@ -24,14 +24,12 @@
 #include "selectionlayout.h"
 #include "settingsstore.h"
 #include "textscale.h"
+#include "titles.h"
 #include "units.h"
 
 namespace {
 
 const QColor kControlColour(255, 224, 192);
-const QString kProgramTitle = QStringLiteral("Chemarin");
-
-int px(double twips) { return qRound(twipsToPx(twips)); }
 
 const QString kSansSerif = QStringLiteral("MS Sans Serif");
 const QString kSerif = QStringLiteral("Times New Roman");
@@ -92,18 +90,18 @@ void paintControlColour(QWidget* widget) {
 
 }  // namespace
 
-void BackgroundTile::place(float X1, float Y1, const QLabel* im) {
-    m_X1 = X1;
-    m_Y1 = Y1;
-    m_im = im;
+void BackgroundTile::place(float x, float y, const QLabel* holder) {
+    m_x = x;
+    m_y = y;
+    m_holder = holder;
 }
 
 void BackgroundTile::paint(Canvas& pic) const {
-    if (m_im == nullptr) return;
-    const QPixmap picture = m_im->pixmap();
+    if (m_holder == nullptr) return;
+    const QPixmap picture = m_holder->pixmap();
     if (picture.isNull()) return;
     QPainter painter(&pic.image());
-    painter.drawPixmap(QPointF(twipsToPx(m_X1), twipsToPx(m_Y1)), picture);
+    painter.drawPixmap(QPointF(twipsToPx(m_x), twipsToPx(m_y)), picture);
     pic.update();
 }
 
@@ -134,7 +132,7 @@ SelectionWindow::SelectionWindow(DecodedElementText decodedText, ElementCatalogu
     m_selection->setTickObserver([this](int index, bool ticked) { showBoxState(index, ticked); });
 
     buildControls();
-    formLoad();
+    load();
 
     m_centring = new ScreenCentring(*this, [this](const QRect& available, const QMargins& frame) {
         setScale(SelectionLayout::placement(available, frame, m_zoom).scale);
@@ -172,7 +170,7 @@ void SelectionWindow::buildControls() {
     m_groupCaption = makeLabel(this, QStringLiteral("Група"), true);
     place(m_groupCaption, QRect(1080, 120, 9615, 375), kSansSerif, 12);
     for (int k = 0; k < int(m_axisLabels.size()); ++k) {
-        const SelectionLayout::LabelDesign design = SelectionLayout::label1(k);
+        const SelectionLayout::LabelDesign design = SelectionLayout::axisLabelDesign(k);
         m_axisLabels.at(k) = k >= 11 ? makeLabel<PeriodLabel>(this, design.caption, true)
                                      : makeLabel(this, design.caption, true);
         place(m_axisLabels.at(k), design.rect, kSansSerif, design.pointSize);
@@ -246,14 +244,15 @@ void SelectionWindow::setScale(double scale) {
 
 void SelectionWindow::placeOnScreen(QScreen* screen) { m_centring->place(screen); }
 
-void SelectionWindow::formLoad() {
+void SelectionWindow::load() {
     tileBackground();
 
     for (ElementBox* box : m_boxes) box->setBackgroundColour(SelectionLayout::loadingColour());
 
     // In the double-height period labels the digit stands on the second line.
     for (int k = 11; k <= 14; ++k) {
-        m_axisLabels.at(k)->setText(QLatin1Char('\n') + SelectionLayout::label1(k).caption);
+        m_axisLabels.at(k)->setText(QLatin1Char('\n') +
+                                    SelectionLayout::axisLabelDesign(k).caption);
     }
 
     drawPeriodWord();
@@ -292,7 +291,7 @@ const QImage& SelectionWindow::backgroundImage() const { return m_background->im
 
 void SelectionWindow::tileBackground() {
     m_tileCommands.clear();
-    m_lastCmd = 0;
+    m_tileCount = 0;
     m_tileX = 0.0F;
     m_tileY = 0.0F;
 
@@ -303,17 +302,17 @@ void SelectionWindow::tileBackground() {
     const QList<QPointF> positions = SelectionLayout::tilePositions(window, tile);
     m_tileCommands.reserve(positions.size());
     for (const QPointF& position : positions) {
-        ++m_lastCmd;
+        ++m_tileCount;
         m_tileX = float(position.x());
         m_tileY = float(position.y());
         BackgroundTile painter;
         painter.place(m_tileX, m_tileY, m_tileHolder);
         m_tileCommands.push_back(painter);
-        m_tileCommands.at(m_lastCmd - 1).paint(*m_background);
+        m_tileCommands.at(m_tileCount - 1).paint(*m_background);
     }
 
     m_background->clear();
-    for (int k = 1; k <= m_lastCmd; ++k) m_tileCommands.at(k - 1).paint(*m_background);
+    for (int k = 1; k <= m_tileCount; ++k) m_tileCommands.at(k - 1).paint(*m_background);
 }
 
 void SelectionWindow::drawPeriodWord() {
@@ -373,10 +372,10 @@ void SelectionWindow::clearAll() { m_selection->clearAll(); }
 
 void SelectionWindow::storeAdminName() {
     if (AdminName::store(m_store, m_adminNameField->text())) {
-        m_messages.show(this, QMessageBox::Information, kProgramTitle,
+        m_messages.show(this, QMessageBox::Information, Titles::program,
                         QStringLiteral("Ім'я адміністратора задано."), QMessageBox::Ok);
     } else {
-        m_messages.show(this, QMessageBox::Warning, kProgramTitle,
+        m_messages.show(this, QMessageBox::Warning, Titles::program,
                         QStringLiteral("Ім'я адміністратора не вдалося зберегти."),
                         QMessageBox::Ok);
     }

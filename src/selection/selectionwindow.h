@@ -28,13 +28,13 @@ class SettingsStore;
 // image control whose picture it paints; the picture is taken at painting time.
 class BackgroundTile {
 public:
-    void place(float X1, float Y1, const QLabel* im);
+    void place(float x, float y, const QLabel* holder);
     // Paints onto the persistent background of `pic`; without a picture nothing.
     void paint(Canvas& pic) const;
 
-    float m_X1 = 0.0F;
-    float m_Y1 = 0.0F;
-    const QLabel* m_im = nullptr;
+    float m_x = 0.0F;
+    float m_y = 0.0F;
+    const QLabel* m_holder = nullptr;
 };
 
 // The element selection window "Вибір елементів": the periodic table of
@@ -44,7 +44,7 @@ public:
 class SelectionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window and runs formLoad(), which reads the names from
+    // Builds the window and runs load(), which reads the names from
     // `decodedText` (the main window's decoded element data).
     SelectionWindow(DecodedElementText decodedText, ElementCatalogue& catalogue,
                     SettingsStore& store, MessageBoxes& messages, QWidget* parent = nullptr);
@@ -52,7 +52,7 @@ public:
 
     // The load sequence; the first failing step ends it silently. Safe to run
     // again: it rebuilds the background and captions rather than adding to them.
-    void formLoad();
+    void load();
 
     // Element boxes 0..117 (atomic number - 1); caption symbol, tool tip name,
     // property "tag" pronunciation, checked = selected.
@@ -79,7 +79,7 @@ public:
     // Background: one painter per tile, column by column, covering the window.
     void tileBackground();
     const std::vector<BackgroundTile>& tileCommands() const { return m_tileCommands; }
-    qint16 LastCmd() const { return m_lastCmd; }
+    qint16 tileCount() const { return m_tileCount; }
     // The persistent background everything at load is drawn onto.
     const QImage& backgroundImage() const;
 
@@ -141,7 +141,7 @@ private:
     QLabel* m_tileHolder = nullptr;
 
     std::vector<BackgroundTile> m_tileCommands;
-    qint16 m_lastCmd = 0;
+    qint16 m_tileCount = 0;
     float m_tileX = 0.0F;
     float m_tileY = 0.0F;
 };

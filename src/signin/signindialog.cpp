@@ -20,13 +20,13 @@
 #include "resultsjournal.h"
 #include "screenfit.h"
 #include "textscale.h"
+#include "titles.h"
 #include "units.h"
 
 namespace {
 
 constexpr int kOpacity = 220;
 constexpr int kPauseBeforeRecordMs = 1000;
-constexpr int kMainHelp = 1;
 const QColor kBackground(192, 255, 255);
 
 // Gap kept between the banner and the widest caption.
@@ -241,9 +241,9 @@ void SignInDialog::confirm() {
     // Only truly empty text is missing: a field of spaces counts as filled.
     if (m_classField->text().isEmpty() || m_surnameField->text().isEmpty() ||
         m_firstNameField->text().isEmpty()) {
-        const auto answer = m_services.messages.show(
-            this, QMessageBox::Warning, QStringLiteral("Елементи"),
-            QStringLiteral("Ви не ввели усіх даних! "), QMessageBox::Retry | QMessageBox::Cancel);
+        const auto answer = m_services.messages.show(this, QMessageBox::Warning, Titles::elements,
+                                                     QStringLiteral("Ви не ввели усіх даних! "),
+                                                     QMessageBox::Retry | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) emit quitRequested();
         return;
     }
@@ -258,19 +258,19 @@ void SignInDialog::signInAsPupil() {
     // A failed rotation leaves the results file as it was and says why; the
     // header record still goes in.
     const RotationResult rotation = m_services.records.rotateIfDue([this](const QString& message) {
-        m_services.messages.show(this, QMessageBox::Information, QStringLiteral("Chemarin"),
-                                 message, QMessageBox::Ok);
+        m_services.messages.show(this, QMessageBox::Information, Titles::program, message,
+                                 QMessageBox::Ok);
     });
     if (!rotation.error.isEmpty()) {
-        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
-                                 rotation.error, QMessageBox::Ok);
+        m_services.messages.show(this, QMessageBox::Critical, Titles::program, rotation.error,
+                                 QMessageBox::Ok);
     }
     const RecordsResult written = m_services.records.appendHeader(
         m_classField->text(), m_surnameField->text(), m_firstNameField->text());
     if (!written.ok) {
         // The test still runs, but the pupil must know that its start was not recorded.
-        m_services.messages.show(this, QMessageBox::Critical, QStringLiteral("Chemarin"),
-                                 written.error, QMessageBox::Ok);
+        m_services.messages.show(this, QMessageBox::Critical, Titles::program, written.error,
+                                 QMessageBox::Ok);
     }
 
     hide();
@@ -282,7 +282,7 @@ void SignInDialog::cancel() {
     emit cancelled();
 }
 
-void SignInDialog::askForHelp() { emit helpRequested(kMainHelp); }
+void SignInDialog::askForHelp() { emit helpRequested(HelpFile::Main); }
 
 void SignInDialog::reject() { cancel(); }
 

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "usermode.h"
+
 class HelpViewer;
 class MessageBoxes;
 class Pause;
@@ -55,7 +57,7 @@ signals:
     void cancelled();
     // Cancel in the incomplete-data message: end the program at once.
     void quitRequested();
-    void helpRequested(int helpNumber);
+    void helpRequested(HelpFile file);  // always the main help: nobody is signed in yet
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

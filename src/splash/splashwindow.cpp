@@ -14,6 +14,7 @@
 #include "fonts.h"
 #include "gradientpainter.h"
 #include "opacity.h"
+#include "titles.h"
 #include "units.h"
 #include "windowsystem.h"
 
@@ -32,7 +33,7 @@ SplashWindow::SplashWindow(WindowOpacity& opacity, QWidget* parent, Presentation
       m_opacity(opacity),
       m_presentation(presentation),
       m_splashText(QStringLiteral("Завантаження ...")) {
-    setWindowTitle(QStringLiteral("Chemarin"));
+    setWindowTitle(Titles::program);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 255));
     setPalette(pal);

@@ -39,8 +39,7 @@ TaskTable::TaskTable(const TestState& state, QWidget* parent) : Canvas(parent), 
     setFont(m_font);
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QStringLiteral("FlatScrollBar1"));
-    m_scrollBar->setGeometry(qRound(twipsToPx(0)), qRound(twipsToPx(1080)), qRound(twipsToPx(6015)),
-                             qRound(twipsToPx(255)));
+    m_scrollBar->setGeometry(twipsRect(0, 1080, 6015, 255));
     m_scrollBar->setRange(0, 32767);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(1);
@@ -69,7 +68,6 @@ double TaskTable::headerWidth() const {
 
 void TaskTable::setUp(double screenWidthPx, double leftEdge, const QRect& scrollBarRect) {
     const int oldFontSize = m_fontSize;
-    const int oldWidth = m_width;
     const double oldLeft = m_leftEdge;
     setFontSize(TableGeometry::tableFontSizeFor(pxToTwips(screenWidthPx)));
     setFont(m_font);
@@ -83,29 +81,24 @@ void TaskTable::setUp(double screenWidthPx, double leftEdge, const QRect& scroll
     m_scrollBar->setSingleStep(qRound(longest));
     m_scrollBar->setPageStep(m_scrollBar->width());
 
-    const qreal dpr = devicePixelRatioF();
-    const QSize wanted = (QSizeF(std::max(m_width, 1), height()) * dpr).toSize();
-    const bool unchanged = !m_tableImage.isNull() && m_tableImage.size() == wanted &&
-                           qFuzzyCompare(m_tableImage.devicePixelRatio(), dpr) &&
-                           oldFontSize == m_fontSize && oldWidth == m_width && oldLeft == leftEdge;
-    if (!unchanged) redrawTable();
+    if (oldFontSize != m_fontSize || oldLeft != leftEdge) placeAnsweredColumns();
     showScrolled();
 }
 
-void TaskTable::redrawTable() {
-    // The header, then the columns already answered: a size change keeps the table.
-    const qreal dpr = devicePixelRatioF();
-    m_tableImage = QImage();  // the old one goes before the new one is made
-    m_tableImage =
-        QImage((QSizeF(std::max(m_width, 1), height()) * dpr).toSize(), QImage::Format_RGB32);
-    m_tableImage.setDevicePixelRatio(dpr);
-    m_tableImage.fill(kTableBack);
-    paintHeader(m_tableImage);
+void TaskTable::placeAnsweredColumns() {
+    // One pass over the answered columns: a new font or left edge moves them all.
     const int answered = std::min<int>(m_state.taskNo, m_columns.size() - 1);
     const QVector<double> lefts =
         TableGeometry::columnLefts(answered, m_state.columnTexts, m_leftEdge,
                                    [this](const QString& t) { return textWidth(t); });
-    for (int k = 1; k <= answered; ++k) drawColumn(m_tableImage, k, m_columns[k], lefts[k - 1]);
+    const double m = textWidth(QStringLiteral("M"));
+    for (int k = 1; k <= answered; ++k) {
+        TableGeometry::Column& c = m_placed[k];
+        c.x = lefts[k - 1];
+        c.m = m;
+        c.text = TableGeometry::columnTextFor(m_columns[k].shown, m_columns[k].expected);
+        c.w = textWidth(c.text);
+    }
 }
 
 void TaskTable::paintHeader(QImage& canvas) const {
@@ -129,22 +122,10 @@ void TaskTable::paintHeader(QImage& canvas) const {
     rule(2, {xh, 0}, {xh, 8 * h});
 }
 
-TaskTable::Placed TaskTable::drawColumn(QImage& canvas, int k, const Column& column,
-                                        std::optional<double> knownLeft) const {
+void TaskTable::drawColumn(QPainter& p, int k) const {
+    const Column& column = m_columns[k];
+    const TableGeometry::Column& c = m_placed[k];
     const auto width = [this](const QString& t) { return textWidth(t); };
-    TableGeometry::Column c;
-    if (knownLeft) {
-        c.x = *knownLeft;
-        c.m = width(QStringLiteral("M"));
-        c.text = TableGeometry::columnTextFor(column.shown, column.expected);
-        c.w = width(c.text);
-    } else {
-        c = TableGeometry::column(k, m_state.columnTexts, column.shown, column.expected, m_leftEdge,
-                                  width);
-    }
-    const Placed placed{c.x, c.w, c.m};
-    if (canvas.isNull()) return placed;
-    QPainter p(&canvas);
     p.setFont(m_font);
     p.setPen(kBlue);
     const double h = kRowUnit;
@@ -159,16 +140,20 @@ TaskTable::Placed TaskTable::drawColumn(QImage& canvas, int k, const Column& col
         const double sep = std::floor(c.separator()) + 0.5;
         p.drawLine(QPointF(sep, 0), QPointF(sep, 8 * h));
     }
-    return placed;
 }
 
 void TaskTable::addColumn(int k, const Column& column) {
     if (m_fontSize == 0) setFontSize(12);
-    if (m_columns.size() <= k) m_columns.resize(k + 1);
+    if (m_columns.size() <= k) {
+        m_columns.resize(k + 1);
+        m_placed.resize(k + 1);
+    }
     m_columns[k] = column;
-    // Drawn into the stored table in place: a step adds one column and copies nothing.
-    const Placed c = drawColumn(m_tableImage, k, m_columns[k]);
-    const double separator = c.x + c.w + c.m / 2;
+    const TableGeometry::Column c =
+        TableGeometry::column(k, m_state.columnTexts, column.shown, column.expected, m_leftEdge,
+                              [this](const QString& t) { return textWidth(t); });
+    m_placed[k] = c;
+    const double separator = c.separator();
     const int position = m_scrollBar->value();
     if (TableGeometry::advancesScroll(separator, position, m_scrollBar->width())) {
         m_scrollBar->setValue(position + m_scrollBar->singleStep());  // shows it all again
@@ -179,22 +164,22 @@ void TaskTable::addColumn(int k, const Column& column) {
     for (const QString& t : {QString::number(k), column.shown, column.expected, column.mark})
         widest = std::max(widest, textWidth(t));
     const double spill = (widest - c.w) / 2;
-    showStrip(c.x - spill - 2, std::max(separator, c.x + c.w + spill) + 2);
+    showStrip(k, c.x - spill - 2, std::max(separator, c.x + c.w + spill) + 2);
 }
 
-void TaskTable::showStrip(double left, double right) {
-    // Only the new column changed: copy its strip of the table into the view,
-    // right of the header column, which stays put.
+void TaskTable::showStrip(int k, double left, double right) {
+    // Only the new column changed: draw it into its strip of the view, right
+    // of the header column, which stays put.
     const double offset = m_scrollBar->value();
     const double viewLeft = std::max(left - offset, headerWidth() + 1);
     const double viewRight = std::min(right - offset, double(width()));
-    if (m_tableImage.isNull() || viewRight <= viewLeft) return;
+    if (viewRight <= viewLeft) return;
     const QRectF target(viewLeft, 0, viewRight - viewLeft, 8 * kRowUnit + 1);
-    const qreal dpr = m_tableImage.devicePixelRatio();
-    const QRectF source(QPointF(viewLeft + offset, 0) * dpr, target.size() * dpr);
     {
         QPainter p(&image());
-        p.drawImage(target, m_tableImage, source);
+        p.setClipRect(target);
+        p.translate(-offset, 0);
+        drawColumn(p, k);
     }
     update(target.translated(kEdgeWidth, kEdgeWidth).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
@@ -202,12 +187,35 @@ void TaskTable::showStrip(double left, double right) {
 void TaskTable::showScrolled() {
     clear();  // sized to the widget and filled with the table's colour
     QImage& view = image();
+    const double offset = m_scrollBar->value();
+    // Cell texts may spill past their column by up to half the longest name.
+    const double spill = textWidth(kLongestName);
+    const int answered = std::min<int>(m_state.taskNo, m_placed.size() - 1);
     {
         QPainter p(&view);
-        if (!m_tableImage.isNull()) p.drawImage(QPointF(-m_scrollBar->value(), 0), m_tableImage);
+        p.translate(-offset, 0);
+        for (int k = 1; k <= answered; ++k) {
+            const TableGeometry::Column& c = m_placed[k];
+            if (c.separator() + spill < offset) continue;
+            if (c.x - spill > offset + width()) break;
+            drawColumn(p, k);
+        }
+        p.resetTransform();
         // The header column stays put: hide what scrolled under it.
         p.fillRect(QRectF(0, 0, headerWidth() + 1, 8 * kRowUnit + 1), kTableBack);
     }
     paintHeader(view);
     update();
+}
+
+QImage TaskTable::renderTable() const {
+    const qreal dpr = devicePixelRatioF();
+    QImage table((QSizeF(std::max(m_width, 1), height()) * dpr).toSize(), QImage::Format_RGB32);
+    table.setDevicePixelRatio(dpr);
+    table.fill(kTableBack);
+    paintHeader(table);
+    QPainter p(&table);
+    const int answered = std::min<int>(m_state.taskNo, m_placed.size() - 1);
+    for (int k = 1; k <= answered; ++k) drawColumn(p, k);
+    return table;
 }

@@ -7,14 +7,16 @@
 #include <optional>
 
 #include "canvas.h"
+#include "tablegeometry.h"
 
+class QPainter;
 class QScrollBar;
 struct TestState;
 
-// The task table: a header column and one column per answered task, drawn on
-// an image wider than the screen and shown through a horizontal scroll bar.
-// The image is kept and grown in place; a size change redraws it only when
-// its font, width or height change.
+// The task table: a header column and one column per answered task, wider
+// than the screen and shown through a horizontal scroll bar. Only the part on
+// screen is drawn and kept: the columns are kept as texts and places, a step
+// draws its new column into the view, a scroll draws the view afresh.
 class TaskTable : public Canvas {
     Q_OBJECT
 public:
@@ -33,31 +35,30 @@ public:
     // place and range; `leftEdge` is where the first column starts.
     void setUp(double screenWidthPx, double leftEdge, const QRect& scrollBarRect);
 
-    // Column k of a judged answer, drawn into the stored table; the bar moves
-    // on when the new column lies beyond the visible part.
+    // Column k of a judged answer, drawn into the view; the bar moves on when
+    // the new column lies beyond the visible part.
     void addColumn(int k, const Column& column);
 
-    const QImage& tableImage() const { return m_tableImage; }
+    // The whole table drawn afresh at scroll position 0, for tests.
+    QImage renderTable() const;
     int tableFontSize() const { return m_fontSize; }
     QFont tableFont() const { return m_font; }
     double rowUnit() const;
     double headerWidth() const;
     double columnUnit() const;
     double leftEdge() const { return m_leftEdge; }
-    int canvasWidth() const { return m_tableImage.isNull() ? 0 : m_width; }
+    // The width of the whole table; 0 before the first layout.
+    int canvasWidth() const { return m_width; }
 
 private:
-    struct Placed {
-        double x = 0, w = 0, m = 0;
-    };
     void setFontSize(int points);
     double textWidth(const QString& text) const;
-    void redrawTable();
+    void placeAnsweredColumns();
     void paintHeader(QImage& canvas) const;
-    Placed drawColumn(QImage& canvas, int k, const Column& column,
-                      std::optional<double> knownLeft = std::nullopt) const;
+    // Column k at its place in table coordinates (the painter shifts it).
+    void drawColumn(QPainter& p, int k) const;
     void showScrolled();
-    void showStrip(double left, double right);
+    void showStrip(int k, double left, double right);
 
     const TestState& m_state;
     QScrollBar* m_scrollBar = nullptr;
@@ -66,6 +67,6 @@ private:
     std::optional<QFontMetricsF> m_metrics;
     int m_width = 0;
     double m_leftEdge = 0;
-    QImage m_tableImage;        // the whole table at scroll position 0
-    QVector<Column> m_columns;  // index k: what column k shows, for redrawing
+    QVector<Column> m_columns;                // index k: what column k shows
+    QVector<TableGeometry::Column> m_placed;  // index k: where column k is
 };

@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "accessibility.h"
-#include "cp1251.h"
 #include "fonts.h"
 #include "gradeindicator.h"
 #include "helpviewer.h"
@@ -23,16 +22,14 @@
 #include "pause.h"
 #include "picturebutton.h"
 #include "programkeyboard.h"
-#include "resultsjournal.h"
 #include "tasktable.h"
 #include "tasktableaccessible.h"
 #include "testwindowcontrols.h"
 #include "testwindowlayout.h"
+#include "titles.h"
 #include "units.h"
 
 namespace {
-
-const QString kTitle = QStringLiteral("Елементи");
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
@@ -47,7 +44,8 @@ TestWindow::TestWindow(const QString& dataFolder, Services services, QWidget* pa
     : QWidget(parent),
       m_dataFolder(dataFolder),
       m_services(services),
-      m_engine(services.catalogue, services.store, services.layouts, services.random) {
+      m_engine(services.catalogue, services.store, services.layouts, services.random,
+               services.records) {
     Q_INIT_RESOURCE(testwindow);
     m_engine.setView(this);
     installTestWindowAccessibility();
@@ -76,7 +74,7 @@ TestWindow::TestWindow(const QString& dataFolder, Services services, QWidget* pa
 
     m_fadeTimer = new QTimer(this);
     m_fadeTimer->setInterval(5);
-    connect(m_fadeTimer, &QTimer::timeout, this, &TestWindow::timer2Tick);
+    connect(m_fadeTimer, &QTimer::timeout, this, &TestWindow::fadeStep);
     // Key preview: every key for this window or any child comes here first.
     qApp->installEventFilter(this);
 }
@@ -89,7 +87,7 @@ void TestWindow::setUserMode(UserMode mode) {
 }
 
 void TestWindow::showMessage(QMessageBox::Icon icon, const QString& text) {
-    m_services.messages.show(this, icon, kTitle, text, QMessageBox::Ok);
+    m_services.messages.show(this, icon, Titles::elements, text, QMessageBox::Ok);
 }
 
 void TestWindow::setScreenWidthOverride(int logicalPx) { m_screenWidthOverride = logicalPx; }
@@ -100,7 +98,7 @@ int TestWindow::screenWidthPx() const {
     return s ? s->geometry().width() : 1024;
 }
 
-void TestWindow::formLoad() {
+void TestWindow::load() {
     if (m_loaded) return;
     m_loaded = true;
     m_engine.state().userMode = m_userMode;
@@ -120,7 +118,7 @@ void TestWindow::formLoad() {
     m_fadeTimer->start();
 }
 
-void TestWindow::formUnload() {
+void TestWindow::unload() {
     m_engine.unload();
     QCoreApplication::processEvents();
     m_services.help.closeAll();
@@ -230,7 +228,7 @@ void TestWindow::exitClicked() {
     if (m_exiting) return;
     m_exiting = true;
     setCursor(Qt::WaitCursor);
-    formUnload();
+    unload();
     emit exitRequested();
 }
 
@@ -262,7 +260,7 @@ void TestWindow::applyOpacityAndShape(int level) {
     m_services.opacity.setOpacity(this, std::clamp(level, 0, 255));
 }
 
-void TestWindow::timer2Tick() {
+void TestWindow::fadeStep() {
     m_fadeLevel += 10;
     if (m_fadeLevel >= 240) {
         m_services.opacity.makeOpaque(this);
@@ -352,9 +350,7 @@ void TestWindow::keyPress(QKeyEvent* event) {
     const QString text = ProgramKeyboard::translateKey(
         *event, m_engine.state().taskLayout.value_or(KeyboardLayout::English));
     if (text.size() != 1) return;
-    const int code = Cp1251::fromUnicode(text.at(0));
-    if (code < 0) return;  // no character of code page 1251
-    m_engine.typeCharacter(code);
+    m_engine.typeCharacter(text.at(0));
 }
 
 void TestWindow::keyUp(QKeyEvent* event) {
@@ -457,11 +453,6 @@ void TestWindow::testFinished() {
     update();
 }
 
-QString TestWindow::writeFinalRecord(int taskTotal, int correct, int grade) {
-    const RecordsResult result = m_services.records.appendFinal(taskTotal, correct, grade);
-    return result.ok ? QString() : result.error;
-}
-
 void TestWindow::reportRecordFailure(const QString& description) {
     showMessage(QMessageBox::Warning,
                 QStringLiteral("Підсумковий результат тестування не вдалося записати у файл "
@@ -471,7 +462,7 @@ void TestWindow::reportRecordFailure(const QString& description) {
 
 // ---- the task table, for tests and benchmarks ----
 
-const QImage& TestWindow::tableImage() const { return m_taskTable->tableImage(); }
+QImage TestWindow::renderTable() const { return m_taskTable->renderTable(); }
 int TestWindow::tableFontSize() const { return m_taskTable->tableFontSize(); }
 double TestWindow::rowUnit() const { return m_taskTable->rowUnit(); }
 double TestWindow::headerWidth() const { return m_taskTable->headerWidth(); }

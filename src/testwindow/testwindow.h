@@ -22,7 +22,6 @@ class KeyboardLayouts;
 class Pause;
 class HelpViewer;
 class WindowOpacity;
-class FinalRecords;
 class MessageBoxes;
 
 // The full-screen test window: the task, the typed answer, the grade
@@ -39,7 +38,7 @@ public:
         Pause& pause;
         HelpViewer& help;
         WindowOpacity& opacity;
-        FinalRecords& records;
+        FinalRecordSink& records;  // where the engine writes the final record
         MessageBoxes& messages;
     };
 
@@ -50,12 +49,12 @@ public:
     UserMode userMode() const { return m_userMode; }
     void setUserMode(UserMode mode);
 
-    // Form_Load: runs once, on first touch; later calls do nothing.
-    void formLoad();
+    // Reads the data and starts the fade-in; runs once, later calls do nothing.
+    void load();
     bool isLoaded() const { return m_loaded; }
-    // Form_Unload: drop the decoded data, restore the layout, process events, close
+    // Drops the decoded data, restore the layout, process events, close
     // help, pause 1000 ms, default cursor. Safe when never loaded.
-    void formUnload();
+    void unload();
     // Command1 "Параметри" and Command2 "Переглянути результати".
     void showAdminButtons();
     TestEngine& engine() { return m_engine; }
@@ -70,14 +69,15 @@ public:
     // The mouse over the window itself: the picture buttons go back to rest.
     void formMouseMove();
 
-    // Fade-in.
-    void timer2Tick();
+    // One step of the fade-in (the fade timer's tick).
+    void fadeStep();
     int fadeLevel() const { return m_fadeLevel; }
     bool fadeRunning() const;
 
     QColor nextButtonBack() const { return m_nextButtonBack; }
-    // The task table, in logical pixels of the current layout.
-    const QImage& tableImage() const;
+    // The whole task table drawn afresh, in logical pixels of the current
+    // layout (the window keeps only the part on screen).
+    QImage renderTable() const;
     int tableFontSize() const;
     double rowUnit() const;      // h, the height of the grade indicator
     double headerWidth() const;  // xh
@@ -92,14 +92,13 @@ public:
     void gradeChanged(const Grade& grade) override;
     void answerChanged(const QString& answer) override;
     void testFinished() override;
-    QString writeFinalRecord(int taskTotal, int correct, int grade) override;
     void reportRecordFailure(const QString& description) override;
 
 signals:
     void parametersRequested();         // Command1_Click
     void resultsRequested();            // Command2_Click
     void helpRequested(HelpFile file);  // Picture5_Click: the file of the user mode
-    void exitRequested();               // after the exit button / Alt+F4 ran formUnload
+    void exitRequested();               // after the exit button / Alt+F4 ran unload
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

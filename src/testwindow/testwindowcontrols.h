@@ -9,11 +9,6 @@
 // What the test window's controls are built from: design places in twips and
 // the design's Times New Roman.
 
-inline QRect twipsRect(double left, double top, double width, double height) {
-    return QRect(qRound(twipsToPx(left)), qRound(twipsToPx(top)), qRound(twipsToPx(width)),
-                 qRound(twipsToPx(height)));
-}
-
 inline QFont times(double points, bool bold = false) {
     return designFont(QStringLiteral("Times New Roman"), points, bold);
 }

@@ -16,8 +16,7 @@ TestWindowGeometry layoutTestWindow(const TestWindowMeasures& m) {
     const double H = m.window.height();
 
     g.answerTop = qRound(H - m.answerLabelHeight - 2 * kRowUnit);
-    g.exitButton =
-        QPoint(qRound(W - m.exitButton.width() - kRowUnit / 2.55), qRound(twipsToPx(100)));
+    g.exitButton = QPoint(qRound(W - m.exitButton.width() - kRowUnit / 2.55), px(100));
     g.helpButton = QPoint(qRound(g.exitButton.x() - 1.28 * m.helpButton.width()), g.exitButton.y());
     g.nextButton = QPoint(qRound((W - m.nextButton.width()) / 2.0),
                           qRound(double(g.answerTop) - m.nextButton.height()));

@@ -27,6 +27,7 @@
 #include "messageboxes.h"
 #include "readback.h"
 #include "results.h"
+#include "titles.h"
 #include "units.h"
 #include "viewerdialogs.h"
 
@@ -37,10 +38,10 @@ constexpr qreal kReadingPointSize = 10.0;
 // The picture lives in a static library: its resources must be registered by hand.
 static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
 
-ResultsViewer::ResultsViewer(QWidget* parent) : ResultsViewer(ViewerDialogs::current(), parent) {}
-
-ResultsViewer::ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_dialogs(std::move(dialogs)) {
+ResultsViewer::ResultsViewer(ViewerDialogs& dialogs, MessageBoxes& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_dialogs(dialogs),
+      m_messages(messages) {
     initViewerResources();
     setWindowTitle(QStringLiteral("Відповіді"));
     // The gradient covers every pixel, so Qt need not clear the background first.
@@ -90,14 +91,14 @@ ResultsViewer::ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* pa
     connect(m_printButton, &QPushButton::clicked, this, &ResultsViewer::print);
     connect(m_okButton, &QPushButton::clicked, this, &QWidget::close);
 
-    resize(qRound(twipsToPx(6030)), qRound(twipsToPx(6180)));
+    resize(px(6030), px(6180));
     m_textBox->setFocus();
 }
 
 ResultsViewer::~ResultsViewer() { finishClose(); }
 
 bool ResultsViewer::start() {
-    const std::optional<QString> path = m_dialogs->askResultsFile(dialogParent(), m_startFolder);
+    const std::optional<QString> path = m_dialogs.askResultsFile(dialogParent(), m_startFolder);
     if (!path) {
         close();
         return false;
@@ -154,7 +155,8 @@ bool ResultsViewer::loadResultsFile(const QString& path) {
         return true;
     });
     if (!error.isEmpty()) {
-        m_dialogs->critical(dialogParent(), QStringLiteral("Chemarin"), error);
+        m_messages.show(dialogParent(), QMessageBox::Critical, Titles::program, error,
+                        QMessageBox::Ok);
         close();
         return false;
     }
@@ -170,7 +172,7 @@ void ResultsViewer::print() {
     const bool hasSelection = m_textBox->textCursor().hasSelection();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
-    const bool accepted = m_dialogs->askPrinter(this, printer, hasSelection);
+    const bool accepted = m_dialogs.askPrinter(this, printer, hasSelection);
     // Back from the dialog the print button would keep the focus, and Enter
     // would open the dialog again instead of closing the viewer.
     takeBackKeyboard(this);

@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QWidget>
-#include <memory>
 
 #include "viewerlayout.h"
 
@@ -11,6 +10,7 @@ class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 class QStatusBar;
+class MessageBoxes;
 class ViewerDialogs;
 
 // "Відповіді": shows a results file unscrambled and prints it. It announces
@@ -19,9 +19,8 @@ class ViewerDialogs;
 class ResultsViewer : public QWidget {
     Q_OBJECT
 public:
-    // Uses the dialogs of ViewerDialogs::current().
-    explicit ResultsViewer(QWidget* parent = nullptr);
-    explicit ResultsViewer(std::shared_ptr<ViewerDialogs> dialogs, QWidget* parent = nullptr);
+    // `dialogs` and `messages` must outlive the viewer.
+    ResultsViewer(ViewerDialogs& dialogs, MessageBoxes& messages, QWidget* parent = nullptr);
     ~ResultsViewer() override;
 
     // The folder the file dialog starts in: the program folder, where "Results.sum" is.
@@ -69,7 +68,8 @@ private:
     void finishClose();
     QWidget* dialogParent();
 
-    std::shared_ptr<ViewerDialogs> m_dialogs;
+    ViewerDialogs& m_dialogs;
+    MessageBoxes& m_messages;
     QString m_startFolder;
     QPlainTextEdit* m_textBox = nullptr;
     QPushButton* m_printButton = nullptr;

@@ -1,27 +1,8 @@
 #include "viewerdialogs.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-
-#include "messageboxes.h"
-
-namespace {
-std::shared_ptr<ViewerDialogs>& installed() {
-    static std::shared_ptr<ViewerDialogs> dialogs;
-    return dialogs;
-}
-}  // namespace
-
-std::shared_ptr<ViewerDialogs> ViewerDialogs::current() {
-    if (!installed()) installed() = std::make_shared<StandardViewerDialogs>();
-    return installed();
-}
-
-void ViewerDialogs::install(std::shared_ptr<ViewerDialogs> dialogs) {
-    installed() = std::move(dialogs);
-}
 
 void prepareResultsFileDialog(QFileDialog& dialog, const QString& startFolder) {
     dialog.setWindowTitle(QStringLiteral("Вкажіть файл відповідей"));
@@ -49,8 +30,4 @@ bool StandardViewerDialogs::askPrinter(QWidget* parent, QPrinter& printer, bool 
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, hasSelection);
     return dialog.exec() == QDialog::Accepted;
-}
-
-void StandardViewerDialogs::critical(QWidget* parent, const QString& title, const QString& text) {
-    QtMessageBoxes().show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }

@@ -13,8 +13,6 @@ constexpr double kOkWidth = 1215;
 constexpr double kPrintWidth = 615;
 constexpr double kButtonHeight = 375;
 constexpr double kStatusHeight = 255;
-
-int px(double twips) { return qRound(twipsToPx(twips)); }
 }  // namespace
 
 ViewerLayoutPx viewerLayout(int innerWidthPx, int innerHeightPx) {

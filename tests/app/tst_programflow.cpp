@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,14 +15,17 @@
 #include "catalogue.h"
 #include "desktopfakes.h"
 #include "fakemessageboxes.h"
+#include "fakeviewerdialogs.h"
 #include "helpviewer.h"
 #include "keyboardlayouts.h"
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
 #include "programflow.h"
+#include "recordingstore.h"
 #include "results.h"
 #include "resultsviewer.h"
+#include "scriptedrandom.h"
 #include "selectionwindow.h"
 #include "settingsstore.h"
 #include "signindialog.h"
@@ -33,82 +35,6 @@
 #include "viewerdialogs.h"
 
 namespace {
-
-class FixedRandom : public RandomSource {
-public:
-    void reseed() override {}
-    float next() override { return 0.5f; }
-};
-
-class CancellingViewerDialogs : public ViewerDialogs {
-public:
-    std::optional<QString> askResultsFile(QWidget*, const QString& startFolder) override {
-        ++asked;
-        startFolders << startFolder;
-        return std::nullopt;
-    }
-    bool askPrinter(QWidget*, QPrinter&, bool) override { return false; }
-    void critical(QWidget*, const QString&, const QString&) override {}
-    int asked = 0;
-    QStringList startFolders;
-};
-
-// Hands the viewer a chosen file (none: the dialog is cancelled) and notes
-// whether its dialogs came up over a window the user could see.
-class FileViewerDialogs : public ViewerDialogs {
-public:
-    std::optional<QString> askResultsFile(QWidget* parent, const QString&) override {
-        askedOverVisibleWindow = parent && parent->isVisible();
-        return nextFile;
-    }
-    bool askPrinter(QWidget*, QPrinter&, bool) override { return false; }
-    void critical(QWidget* parent, const QString&, const QString&) override {
-        ++criticals;
-        criticalOverVisibleWindow = parent && parent->isVisible();
-    }
-    std::optional<QString> nextFile;
-    bool askedOverVisibleWindow = false;
-    int criticals = 0;
-    bool criticalOverVisibleWindow = false;
-};
-
-// Counts the writes a file-backed store would make: each change outside a
-// batch, and each outermost batch that changed something.
-class WriteCountingStore : public MemorySettingsStore {
-public:
-    bool writeSetting(const QString& section, const QString& key, const QString& value) override {
-        if (readSetting(section, key) == value && listSettings(section) &&
-            listSettings(section)->contains({key, value}))
-            return true;
-        changed();
-        return MemorySettingsStore::writeSetting(section, key, value);
-    }
-    bool removeSetting(const QString& section, const QString& key) override {
-        const bool removed = MemorySettingsStore::removeSetting(section, key);
-        if (removed) changed();
-        return removed;
-    }
-    void beginBatch() override { ++m_depth; }
-    bool endBatch() override {
-        if (m_depth > 0 && --m_depth == 0 && m_pending) {
-            m_pending = false;
-            ++fileWrites;
-        }
-        return true;
-    }
-    int fileWrites = 0;
-    bool batchOpen() const { return m_depth > 0; }
-
-private:
-    void changed() {
-        if (m_depth > 0)
-            m_pending = true;
-        else
-            ++fileWrites;
-    }
-    int m_depth = 0;
-    bool m_pending = false;
-};
 
 // Where a run finds its data and help: beside the program (a portable
 // install) or in a data folder of their own (an installed program).
@@ -128,7 +54,9 @@ struct Run {
         s.store = std::move(store);
         s.catalogue = std::make_unique<ElementCatalogue>();
         s.layouts = std::make_unique<FakeKeyboardLayouts>();
-        s.random = std::make_unique<FixedRandom>();
+        auto random = std::make_unique<ScriptedRandom>();
+        random->after = RandomAfter::always(0.5f);
+        s.random = std::move(random);
         auto pauseFake = std::make_unique<FakePause>();
         pause = pauseFake.get();
         s.pause = std::move(pauseFake);
@@ -139,6 +67,9 @@ struct Run {
         auto messagesFake = std::make_unique<FakeMessageBoxes>();
         messages = messagesFake.get();
         s.messages = std::move(messagesFake);
+        auto viewerDialogsFake = std::make_unique<FakeViewerDialogs>();
+        viewerDialogs = viewerDialogsFake.get();
+        s.viewerDialogs = std::move(viewerDialogsFake);
         flow = layout == Layout::Portable
                    ? std::make_unique<ProgramFlow>(dir.path(), std::move(s))
                    : std::make_unique<ProgramFlow>(ProgramFolders{dir.path(), dataFolder},
@@ -173,6 +104,7 @@ struct Run {
     FakePause* pause = nullptr;
     FakeHelpViewer* help = nullptr;
     FakeMessageBoxes* messages = nullptr;
+    FakeViewerDialogs* viewerDialogs = nullptr;
     std::unique_ptr<ProgramFlow> flow;
     std::unique_ptr<QSignalSpy> finished;
 };
@@ -325,8 +257,6 @@ void TestProgramFlow::helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow(
 
 void TestProgramFlow::mainWindowRequests() {
     Run run;
-    auto viewerDialogs = std::make_shared<CancellingViewerDialogs>();
-    ViewerDialogs::install(viewerDialogs);
     run.signIn(QStringLiteral("7391"), QString(), QString());
     run.finishSplash();
     TestWindow* testWindow = run.flow->mainWindow();
@@ -344,9 +274,9 @@ void TestProgramFlow::mainWindowRequests() {
     QVERIFY(run.flow->selectionWindow());
 
     emit testWindow->resultsRequested();
-    QCOMPARE(viewerDialogs->asked, 1);
+    QCOMPARE(run.viewerDialogs->fileAsks, 1);
     // The file dialog opens where the program keeps "Results.sum".
-    QCOMPARE(viewerDialogs->startFolders, QStringList{run.dir.path()});
+    QCOMPARE(run.viewerDialogs->askedStartFolders, QStringList{run.dir.path()});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(!run.flow->resultsViewer(), "a cancelled viewer closes and goes away");
 
@@ -356,7 +286,6 @@ void TestProgramFlow::mainWindowRequests() {
     QCOMPARE(run.finished->size(), 0);
     emit testWindow->exitRequested();
     QCOMPARE(run.finished->size(), 1);
-    ViewerDialogs::install(nullptr);
 }
 
 void TestProgramFlow::everyWindowShowsTheProgramIcon() {
@@ -397,10 +326,7 @@ void TestProgramFlow::mainWindowHiddenWhileViewerIsOpen() {
     QFETCH(QString, file);
     QFETCH(QString, wayOut);
     Run run;
-    auto viewerDialogs = std::make_shared<FileViewerDialogs>();
-    ViewerDialogs::install(viewerDialogs);
-    const auto uninstall = qScopeGuard([] { ViewerDialogs::install(nullptr); });
-    if (!file.isEmpty()) viewerDialogs->nextFile = run.path(file);
+    if (!file.isEmpty()) run.viewerDialogs->nextFile = run.path(file);
     QVERIFY(appendRecord(run.path(QStringLiteral("Results.sum")),
                          buildHeaderRecord(QStringLiteral("9-Б"), QStringLiteral("Петренко"),
                                            QStringLiteral("Олена"), QDateTime::currentDateTime()),
@@ -411,13 +337,18 @@ void TestProgramFlow::mainWindowHiddenWhileViewerIsOpen() {
     TestWindow* testWindow = run.flow->mainWindow();
     QVERIFY(testWindow && testWindow->isVisible());
 
+    const qsizetype boxesBefore = run.messages->shown.size();
     emit testWindow->resultsRequested();
     // The file dialog, and a message about the file, come up over the main window.
-    QVERIFY(viewerDialogs->askedOverVisibleWindow);
+    QVERIFY(run.viewerDialogs->askedOverVisibleWindow);
     QPointer<ResultsViewer> viewer = run.flow->resultsViewer();
     if (wayOut.isEmpty()) {
-        QCOMPARE(viewerDialogs->criticals, file.isEmpty() ? 0 : 1);
-        if (viewerDialogs->criticals) QVERIFY(viewerDialogs->criticalOverVisibleWindow);
+        const QList<FakeMessageBoxes::Shown> boxes = run.messages->shown.mid(boxesBefore);
+        QCOMPARE(boxes.size(), file.isEmpty() ? 0 : 1);
+        for (const FakeMessageBoxes::Shown& box : boxes) {
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QVERIFY(box.overVisibleWindow);
+        }
     } else {
         QVERIFY(viewer && viewer->isVisible());
         QVERIFY(!testWindow->isVisible());
@@ -452,8 +383,8 @@ void TestProgramFlow::firstStartWritesTheSettingsOnce_data() {
 void TestProgramFlow::firstStartWritesTheSettingsOnce() {
     QFETCH(QString, road);
     QFETCH(int, elementKeys);
-    auto owned = std::make_unique<WriteCountingStore>();
-    WriteCountingStore* store = owned.get();
+    auto owned = std::make_unique<RecordingStore>();
+    RecordingStore* store = owned.get();
     Run run(std::move(owned));
     QVERIFY2(!store->readSetting("Admin", "Name").isEmpty(),
              "the dialog reads back the name it stored");

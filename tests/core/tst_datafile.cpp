@@ -11,6 +11,7 @@
 #include "coretestsupport.h"
 #include "cp1251.h"
 #include "datafile.h"
+#include "filesizelimit.h"
 #include "grading.h"
 
 using namespace coretest;

@@ -8,8 +8,12 @@
 
 #include "catalogue.h"
 #include "coretestsupport.h"
+#include "desktopfakes.h"
+#include "finalrecordlist.h"
 #include "keyboardlayouts.h"
 #include "keyboardlayoutsfake.h"
+#include "recordingstore.h"
+#include "scriptedrandom.h"
 #include "testengine.h"
 
 using namespace coretest;
@@ -23,12 +27,7 @@ struct Column {
     friend bool operator==(const Column&, const Column&) = default;
 };
 
-struct FinalRecord {
-    int taskTotal;
-    int correct;
-    int grade;
-    friend bool operator==(const FinalRecord&, const FinalRecord&) = default;
-};
+using FinalRecord = FinalRecordList::Record;
 
 void PrintTo(const Column& c, std::ostream* os) {
     *os << "{" << c.k << ", " << c.shown.toStdString() << ", " << c.expected.toStdString() << "}";
@@ -59,11 +58,6 @@ public:
         answers.append(answer);
     }
     void testFinished() override { log.append("end"); }
-    QString writeFinalRecord(int taskTotal, int correct, int grade) override {
-        log.append("record");
-        records.append({taskTotal, correct, grade});
-        return recordError;
-    }
     void reportRecordFailure(const QString& description) override { failures.append(description); }
 
     QStringList log;
@@ -73,9 +67,7 @@ public:
     QList<Verdict> verdicts;
     QList<Grade> grades;
     QStringList answers;
-    QList<FinalRecord> records;
     QStringList failures;
-    QString recordError;
 };
 
 const QString kStartLayout = QStringLiteral("00000415");
@@ -94,22 +86,24 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QFile::copy(shippedDataFile(), QDir(dir.path()).filePath("DATA.elm")));
         engine.setView(&view);
+        finals.onWrite = [this] { view.log.append("record"); };
     }
     void select(std::initializer_list<const char*> keys) {
         for (const char* key : keys) store.writeSetting("Elements", key, "1");
     }
     void type(const QString& text) {
-        for (const QChar c : text) engine.typeCharacter(Cp1251::fromUnicode(c));
+        for (const QChar c : text) engine.typeCharacter(c);
     }
     int endCount() const { return static_cast<int>(view.log.count("end")); }
 
     QTemporaryDir dir;
     ElementCatalogue catalogue;
-    CountingStore store;
+    RecordingStore store;
     FakeKeyboardLayouts layouts{kStartLayout};
     ScriptedRandom random;
     RecordingView view;
-    TestEngine engine{catalogue, store, layouts, random};
+    FinalRecordList finals;
+    TestEngine engine{catalogue, store, layouts, random, finals};
 };
 
 TEST_F(Engine, WholeTestOfThreeTasks) {
@@ -160,7 +154,7 @@ TEST_F(Engine, WholeTestOfThreeTasks) {
                                                   {3, "Ac", QStringLiteral("актиній")}}));
     EXPECT_EQ(view.verdicts,
               QList<Verdict>({Verdict::Right, Verdict::Right, Verdict::Wrong, Verdict::Right}));
-    EXPECT_EQ(view.records, QList<FinalRecord>({{3, 2, 8}}));
+    EXPECT_EQ(finals.records, QList<FinalRecord>({{3, 2, 8}}));
     EXPECT_EQ(s.usedPositions.mid(1, 3), QVector<int>({1, 2, 3}));
     EXPECT_EQ(random.reseeds, 3);
 }
@@ -233,7 +227,7 @@ TEST_P(EngineScore, FinalRecordCountsOnlyThePupilsAnswers) {
         type(answerRight ? engine.state().expectedAnswer : QStringLiteral("x"));
         engine.next();
     }
-    EXPECT_EQ(view.records,
+    EXPECT_EQ(finals.records,
               QList<FinalRecord>({answerRight ? FinalRecord{5, 5, 12} : FinalRecord{5, 0, 1}}));
     EXPECT_EQ(view.grades.last().grade, answerRight ? 12 : 1);
 }
@@ -287,8 +281,8 @@ TEST_F(Engine, MalformedEntriesAreSkippedAndTheTestStillEnds) {
     EXPECT_FALSE(catalogue[7].selected);
     for (int click = 0; click < 4; ++click) engine.next();
     EXPECT_EQ(endCount(), 1);
-    EXPECT_EQ(view.records.size(), 1);
-    EXPECT_EQ(view.records[0].taskTotal, 3);
+    EXPECT_EQ(finals.records.size(), 1);
+    EXPECT_EQ(finals.records[0].taskTotal, 3);
 }
 
 TEST_F(Engine, SelectionShrunkMidTestStillEndsAfterNTasks) {
@@ -301,8 +295,8 @@ TEST_F(Engine, SelectionShrunkMidTestStillEndsAfterNTasks) {
     EXPECT_EQ(view.tasks.size(), 3);
     engine.next();
     EXPECT_TRUE(engine.state().testFinished);
-    EXPECT_EQ(view.records.size(), 1);
-    EXPECT_EQ(view.records[0].taskTotal, 3);
+    EXPECT_EQ(finals.records.size(), 1);
+    EXPECT_EQ(finals.records[0].taskTotal, 3);
 }
 
 TEST_F(Engine, EntryWithAnotherValueShowsNothing) {
@@ -320,7 +314,7 @@ TEST_F(Engine, EmptySelectionEndsOnTheFirstNextWithGradeOne) {
     EXPECT_TRUE(view.tasks.isEmpty());
     engine.next();
     EXPECT_EQ(endCount(), 1);
-    EXPECT_EQ(view.records, QList<FinalRecord>({{0, 0, 1}}));
+    EXPECT_EQ(finals.records, QList<FinalRecord>({{0, 0, 1}}));
 }
 
 TEST_F(Engine, TypingFollowsTheAcceptedCharacters) {
@@ -328,21 +322,24 @@ TEST_F(Engine, TypingFollowsTheAcceptedCharacters) {
     engine.load(dir.path());
     view.answers.clear();
 
-    EXPECT_TRUE(engine.typeCharacter(8));  // backspace on nothing
+    EXPECT_TRUE(engine.typeCharacter(QChar(8)));  // backspace on nothing
     EXPECT_EQ(engine.state().answer, QString());
-    EXPECT_FALSE(engine.typeCharacter(' '));
-    EXPECT_FALSE(engine.typeCharacter('-'));
-    EXPECT_FALSE(engine.typeCharacter(0xA5));  // Ґ
+    EXPECT_FALSE(engine.typeCharacter(u' '));
+    EXPECT_FALSE(engine.typeCharacter(u'-'));
+    EXPECT_FALSE(engine.typeCharacter(u'Ґ'));   // in code page 1251, in no answer
+    EXPECT_FALSE(engine.typeCharacter(u'ё'));   // the same
+    EXPECT_FALSE(engine.typeCharacter(u'中'));  // not in code page 1251 at all
+    EXPECT_EQ(engine.state().answer, QString());
     type(QStringLiteral("Аш'i"));
     EXPECT_EQ(engine.state().answer, QStringLiteral("Аш'i"));
-    EXPECT_TRUE(engine.typeCharacter(8));
+    EXPECT_TRUE(engine.typeCharacter(QChar(8)));
     EXPECT_EQ(engine.state().answer, QStringLiteral("Аш'"));
     EXPECT_EQ(view.answers.last(), QStringLiteral("Аш'"));
 
     engine.next();
     engine.next();
     ASSERT_TRUE(engine.state().testFinished);
-    EXPECT_FALSE(engine.typeCharacter('a'));
+    EXPECT_FALSE(engine.typeCharacter(u'a'));
     EXPECT_EQ(engine.state().answer, QString());
 }
 
@@ -412,7 +409,7 @@ TEST_F(Engine, MissingDataFileStillRunsWithEmptyNames) {
 
 TEST_F(Engine, FailedFinalRecordIsReported) {
     select({"0"});
-    view.recordError = QStringLiteral("диск заповнено");
+    finals.error = QStringLiteral("диск заповнено");
     engine.load(dir.path());
     engine.next();
     engine.next();

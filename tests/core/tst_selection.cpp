@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "coretestsupport.h"
+#include "recordingstore.h"
 #include "selection.h"
 
 using namespace coretest;
@@ -24,7 +25,7 @@ QStringList keysOf(const std::optional<SettingsRows>& rows) {
 class Selection : public testing::Test {
 protected:
     ElementCatalogue catalogue;
-    CountingStore store;
+    RecordingStore store;
     SelectionEditor editor{catalogue, store};
 };
 

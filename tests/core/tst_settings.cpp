@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "catalogue.h"
+#include "desktopfakes.h"
+#include "finalrecordlist.h"
 #include "keyboardlayouts.h"
 #include "keyboardlayoutsfake.h"
 #include "selection.h"
@@ -247,7 +249,8 @@ TEST_P(TestStartWrites, AtMostOncePerStart) {
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts;
     SystemRandomSource random;
-    TestEngine engine(catalogue, store, layouts, random);
+    FinalRecordList finals;
+    TestEngine engine(catalogue, store, layouts, random, finals);
     engine.load(programFolder.path());
     EXPECT_EQ(rewrites.take(), c.rewrites);
     EXPECT_EQ(engine.state().taskTotal, c.taskTotal);

@@ -15,35 +15,13 @@
 #include "catalogue.h"
 #include "elementbox.h"
 #include "fakemessageboxes.h"
+#include "recordingstore.h"
 #include "selection.h"
 #include "selectionlayout.h"
 #include "selectionwindow.h"
 #include "settingsstore.h"
 
 namespace {
-
-// Remembers every change, and can refuse writes like a read-only store.
-class RecordingStore : public MemorySettingsStore {
-public:
-    bool writeSetting(const QString& section, const QString& key, const QString& value) override {
-        log << QStringLiteral("write %1/%2").arg(section, key);
-        if (refuseWrites) return false;
-        return MemorySettingsStore::writeSetting(section, key, value);
-    }
-    bool removeSetting(const QString& section, const QString& key) override {
-        log << QStringLiteral("remove %1/%2").arg(section, key);
-        return MemorySettingsStore::removeSetting(section, key);
-    }
-    QStringList elementKeys() const {
-        QStringList keys;
-        for (const SettingsRow& row :
-             listSettings(QStringLiteral("Elements")).value_or(SettingsRows{}))
-            keys << row.first;
-        return keys;
-    }
-    QStringList log;
-    bool refuseWrites = false;
-};
 
 QString dataPath(const QString& name) {
     return qEnvironmentVariable("CHEMARIN_TEST_DATA") + QStringLiteral("/selection/") + name;
@@ -694,7 +672,7 @@ void TestSelectionWindow::adminName() {
 void TestSelectionWindow::adminNameRefusedByStore() {
     SelectionWindow* form = makeForm(QStringLiteral("valid_first_five.DATA~"));
     QVERIFY(form);
-    m_store->refuseWrites = true;
+    m_store->refuseChanges = true;
     form->adminNameField()->setText(QStringLiteral("новий"));
     form->storeAdminName();
     QCOMPARE(m_messages.size(), 1);
@@ -716,7 +694,7 @@ void TestSelectionWindow::reloadGivesIdenticalWindow() {
     QCOMPARE(second->grab().toImage(), before);
 
     // Running the load again on the same window changes nothing either.
-    second->formLoad();
+    second->load();
     QCOMPARE(second->grab().toImage(), before);
     for (int k = 8; k <= 14; ++k) {
         const QString caption = second->axisLabel(k)->text();
@@ -806,13 +784,13 @@ void TestSelectionWindow::tilePositions() {
 void TestSelectionWindow::windowBackgroundIsTiled() {
     const SelectionWindow* form = makeForm(QString());
     QVERIFY(form);
-    QCOMPARE(form->LastCmd(), 16);
+    QCOMPARE(form->tileCount(), 16);
     QCOMPARE(int(form->tileCommands().size()), 16);
     for (int k = 0; k < 16; ++k) {
         const BackgroundTile& painter = form->tileCommands().at(k);
-        QCOMPARE(painter.m_X1, float((k / 4) * 3075));
-        QCOMPARE(painter.m_Y1, float((k % 4) * 2850));
-        QCOMPARE(painter.m_im, form->tileHolder());
+        QCOMPARE(painter.m_x, float((k / 4) * 3075));
+        QCOMPARE(painter.m_y, float((k % 4) * 2850));
+        QCOMPARE(painter.m_holder, form->tileHolder());
     }
 
     // Away from lines and text the background is the tile, repeated from (0, 0)

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <memory>
 
-#include "../records/recordstestutil.h"
 #include "adminname.h"
 #include "desktopfakes.h"
 #include "fakemessageboxes.h"
@@ -22,6 +21,7 @@
 #include "messageboxes.h"
 #include "opacity.h"
 #include "pause.h"
+#include "recordstestutil.h"
 #include "results.h"
 #include "resultsjournal.h"
 #include "screenfit.h"
@@ -75,6 +75,7 @@ private slots:
     void pastedTextCannotBreakTheRecord_data();
     void pastedTextCannotBreakTheRecord();
     void twoPupilSignInsAppendTwoHeadersInOrder();
+    void oversizedResultsFileIsRotatedWithAMessage_data();
     void oversizedResultsFileIsRotatedWithAMessage();
     void failedRotationIsTold();
     void failedHeaderRecordIsToldButTheTestGoesOn();
@@ -332,29 +333,42 @@ void TestSignInDialog::twoPupilSignInsAppendTwoHeadersInOrder() {
     QVERIFY(text.indexOf(QStringLiteral("Петренко")) < text.indexOf(QStringLiteral("Шевчук")));
 }
 
+void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("rotated");
+    // The limit is written out here rather than taken from the library, so a
+    // wrong constant there fails.
+    QTest::newRow("3,072,000 bytes: kept") << qint64(3'072'000) << false;
+    QTest::newRow("3,072,001 bytes: archived") << qint64(3'072'001) << true;
+}
+
 void TestSignInDialog::oversizedResultsFileIsRotatedWithAMessage() {
+    QFETCH(qint64, size);
+    QFETCH(bool, rotated);
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("Results.sum"));
-    {
-        QFile big(path);
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        QByteArray line(999, 'x');
-        line.append("\r\n");
-        while (big.size() <= kResultsSizeLimit) big.write(line);
-    }
+    QByteArray plain;
+    QVERIFY(RecordsTest::writeAll(path, RecordsTest::resultsContentOfSize(size, 0, &plain)));
+    QCOMPARE(QFileInfo(path).size(), size);
     MemorySettingsStore store;
     SignIn run(dir.path(), store);
     run.type(QStringLiteral("7-А"), QStringLiteral("Петренко"), QStringLiteral("Іван"));
 
     run.dialog->confirm();
 
+    QVERIFY(resultsText(dir.path()).contains(QStringLiteral("Клас: 7-А\r")));
+    if (!rotated) {
+        QVERIFY(run.messages.shown.isEmpty());
+        QVERIFY(QFileInfo(path).size() > size);  // the header went on the end
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*.sum")}).size(), 1);
+        return;
+    }
     QCOMPARE(run.messages.shown.size(), 1);
     QCOMPARE(run.messages.shown.first().icon, QMessageBox::Information);
     QCOMPARE(run.messages.shown.first().title, QStringLiteral("Chemarin"));
     QVERIFY(run.messages.shown.first().text.startsWith(
         QStringLiteral("Досягнуто ліміт розміру файла результатів.")));
     QVERIFY(QFileInfo(path).size() < 1000);  // a new file holding the new header only
-    QVERIFY(resultsText(dir.path()).contains(QStringLiteral("Клас: 7-А\r")));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Results*.sum")}).size(), 2);
 }
 
@@ -442,7 +456,7 @@ void TestSignInDialog::f1OpensMainHelp() {
     }
 
     QCOMPARE(help.size(), 1);
-    QCOMPARE(help.first().first().toInt(), 1);
+    QCOMPARE(help.first().first().value<HelpFile>(), HelpFile::Main);
     QVERIFY(d.isVisible());
     QVERIFY(!QFile::exists(run.journal.path()));
 }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <QWidget>
 
 #include "messageboxes.h"
 
@@ -18,6 +19,7 @@ public:
         QMessageBox::StandardButtons buttons;
         QString description;        // for screen readers only
         QWidget* parent = nullptr;  // the window that asked
+        bool overVisibleWindow = false;  // its parent was on screen
     };
 
     QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -30,7 +32,8 @@ public:
                                               const QString& title, const QString& text,
                                               const QString& description,
                                               QMessageBox::StandardButtons buttons) override {
-        shown.append(Shown{icon, title, text, buttons, description, parent});
+        shown.append(Shown{icon, title, text, buttons, description, parent,
+                           parent && parent->isVisible()});
         if (onShown) onShown();
         if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
         for (unsigned bit = 1; bit != 0; bit <<= 1) {

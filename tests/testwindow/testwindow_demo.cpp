@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                     {store, catalogue, keyboard, random, pause, help, opacity, journal, messages});
     QObject::connect(&form, &TestWindow::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    form.formLoad();
+    form.load();
     // Without a window manager full screen is not granted: take the screen's size first.
     if (form.screen()) form.setGeometry(form.screen()->geometry());
     form.showFullScreen();

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
 #include <memory>
 
 #include "canvas.h"
@@ -18,24 +17,9 @@
 #include "opacity.h"
 #include "pause.h"
 #include "resultsjournal.h"
+#include "scriptedrandom.h"
 #include "settingsstore.h"
 #include "testwindow.h"
-
-// Random numbers in the order the engine asks for them.
-class QueuedRandom : public RandomSource {
-public:
-    void reseed() override {}
-    // After the script: a fixed spread of numbers, so position draws always end.
-    float next() override {
-        if (!values.isEmpty()) return values.takeFirst();
-        m_after = std::fmod(m_after + 0.381966f, 1.0f);
-        return m_after;
-    }
-    QList<float> values;
-
-private:
-    float m_after = 0;
-};
 
 struct ScriptedTask {
     TaskKind kind;
@@ -53,9 +37,10 @@ public:
         for (const QString& key : keys) store.writeSetting("Elements", key, "1");
         const int n = static_cast<int>(keys.size());
         for (const ScriptedTask& t : tasks) {
-            random.values << (static_cast<int>(t.kind) - 1) / 3.0f + 0.1f;
-            random.values << (t.position - 0.5f) / n;
+            random.push((static_cast<int>(t.kind) - 1) / 3.0f + 0.1f);
+            random.push((t.position - 0.5f) / n);
         }
+        random.after = RandomAfter::spread();
         form = std::make_unique<TestWindow>(
             dir.path(), TestWindow::Services{store, catalogue, layouts, random, pause, help,
                                              opacity, journal, messageBoxes});
@@ -70,7 +55,7 @@ public:
 
     // Load, then show at the given size (the first show runs the layout pass).
     void start(int width = 1280, int height = 1024) {
-        form->formLoad();
+        form->load();
         form->resize(width, height);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -110,7 +95,7 @@ public:
     MemorySettingsStore store;
     ElementCatalogue catalogue;
     FakeKeyboardLayouts layouts{QStringLiteral("00000409")};
-    QueuedRandom random;
+    ScriptedRandom random;
     FakePause pause;
     FakeHelpViewer help;
     RecordingOpacity opacity;

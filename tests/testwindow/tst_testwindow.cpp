@@ -76,7 +76,7 @@ private slots:
     void gradeBar();
     void scrollingShowsTheTableShifted();
     void nextStepShowsWhatAFullRedrawShows();
-    void tableIsRedrawnOnlyWhenItsSizeOrFontChange();
+    void newTableFontRedrawsAnsweredColumns();
     void newColumnsAdvanceTheScrollBar();
     void scrollRangeCoversAWideCanvas();
     void sizeChangeKeepsAnsweredColumns();
@@ -132,7 +132,7 @@ void TstTestWindow::wholeTestFillsTheTableAndWritesTheFinalRecord() {
     QCOMPARE(label4->text(), QStringLiteral("UK"));  // the last task stays on screen
     QCOMPARE(label1->text(), QStringLiteral("He"));
 
-    const QImage table = h.form->tableImage();
+    const QImage table = h.form->renderTable();
     const double rowUnit = h.form->rowUnit();
     for (int k = 1; k <= steps.size(); ++k) {
         const Step& s = steps[k - 1];
@@ -548,7 +548,7 @@ void TstTestWindow::scrollingShowsTheTableShifted() {
     const int p = 40;
     bar->setValue(p);
     const QImage view = h.child<Canvas>("Picture4")->image();
-    const QImage& table = h.form->tableImage();
+    const QImage table = h.form->renderTable();
     const double xh = h.form->headerWidth();
     const double rowUnit = h.form->rowUnit();
     for (double y : {0.5 * rowUnit + 4, 2.5 * rowUnit + 4, 6.5 * rowUnit + 4}) {
@@ -609,27 +609,27 @@ void TstTestWindow::sizeChangeKeepsAnsweredColumns() {
     h.key(Qt::Key_Return, "\r");
     const auto& st = h.form->engine().state();
     const TableGeometry::Column second = columnOf(*h.form, 2, st.shownTexts[1], st.columnTexts[2]);
-    QVERIFY(isInk(logicalPixel(h.form->tableImage(), std::floor(second.separator()), 50)));
+    QVERIFY(isInk(logicalPixel(h.form->renderTable(), std::floor(second.separator()), 50)));
 
     h.form->resize(1280, 700);  // e.g. restored after minimising
     QTRY_COMPARE(h.form->height(), 700);
     const TableGeometry::Column again = columnOf(*h.form, 2, st.shownTexts[1], st.columnTexts[2]);
-    QVERIFY(isInk(logicalPixel(h.form->tableImage(), std::floor(again.separator()), 50)));
-    QVERIFY(inkHeight(h.form->tableImage(), again.x + 1, again.x + again.w, 2.5 * h.form->rowUnit(),
-                      4 * h.form->rowUnit()) > 0);
+    QVERIFY(isInk(logicalPixel(h.form->renderTable(), std::floor(again.separator()), 50)));
+    QVERIFY(inkHeight(h.form->renderTable(), again.x + 1, again.x + again.w,
+                      2.5 * h.form->rowUnit(), 4 * h.form->rowUnit()) > 0);
 }
 
 void TstTestWindow::fadeInSteps() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}});
-    h.form->formLoad();
+    h.form->load();
     QCOMPARE(h.opacity.levels, QList<int>{0});
     QVERIFY(h.form->fadeRunning());
-    for (int tick = 1; tick <= 23; ++tick) h.form->timer2Tick();
+    for (int tick = 1; tick <= 23; ++tick) h.form->fadeStep();
     QCOMPARE(h.opacity.levels.size(), 24);
     QCOMPARE(h.opacity.levels.last(), 230);
     QCOMPARE(h.opacity.opaqueCalls, 0);
     QVERIFY(h.form->fadeRunning());
-    h.form->timer2Tick();
+    h.form->fadeStep();
     QCOMPARE(h.opacity.opaqueCalls, 1);
     QVERIFY(!h.form->fadeRunning());
     QCOMPARE(h.opacity.levels.size(), 24);
@@ -693,7 +693,7 @@ void TstTestWindow::unloadWithoutLoadIsHarmless() {
     QFile foreign(h.path("DATA~"));
     QVERIFY(foreign.open(QIODevice::WriteOnly));
     foreign.close();
-    h.form->formUnload();
+    h.form->unload();
     QVERIFY(QFile::exists(h.path("DATA~")));
     QCOMPARE(h.layouts.activeLayoutName(), kEn);
     QCOMPARE(h.help.closeAllCalls, 1);
@@ -712,12 +712,12 @@ void TstTestWindow::loadProblemIsTold() {
     QFETCH(QString, dataFile);
     QFETCH(QString, why);
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}}, dataFile);
-    h.form->formLoad();
+    h.form->load();
     QCOMPARE(h.messages.size(), 1);
     QCOMPARE(h.messages[0].title, QStringLiteral("Елементи"));
     QCOMPARE(h.messages[0].icon, QMessageBox::Warning);
     QVERIFY2(h.messages[0].text.contains(why), qPrintable(h.messages[0].text));
-    h.form->formLoad();  // runs once
+    h.form->load();  // runs once
     QCOMPARE(h.messages.size(), 1);
 }
 
@@ -913,23 +913,24 @@ void TstTestWindow::nextStepShowsWhatAFullRedrawShows() {
     QCOMPARE(h.child<Canvas>("Picture4")->image(), stepped);
 }
 
-void TstTestWindow::tableIsRedrawnOnlyWhenItsSizeOrFontChange() {
+void TstTestWindow::newTableFontRedrawsAnsweredColumns() {
     TestWindowHarness h(kFourElements, {{TaskKind::AskName, 1}, {TaskKind::AskName, 2}});
     h.start();
-    const uchar* table = h.form->tableImage().constBits();
     h.key(Qt::Key_Return, "\r");
-    QCOMPARE(h.form->tableImage().constBits(), table);  // a step draws in place
-    h.form->resize(1280, 1000);  // only the window's height: the table keeps its size
-    QCOMPARE(h.form->tableImage().constBits(), table);
-    const QImage before = h.form->tableImage().copy();
+    const int wideTable = h.form->tableCanvasWidth();
     h.form->setScreenWidthOverride(1024);  // another table font
     h.form->layoutPass();
     QCOMPARE(h.form->tableFontSize(), 7);
-    QVERIFY(h.form->tableImage().size() != before.size());
-    // The answered column is drawn again in the new font.
-    const double rowUnit = h.form->rowUnit();
+    QVERIFY(h.form->tableCanvasWidth() < wideTable);
+    // The answered column is drawn again in the new font: on screen just as in
+    // the whole table.
+    const double y = 2.5 * h.form->rowUnit() + 4;
+    const QImage view = h.child<Canvas>("Picture4")->image();
+    const QImage table = h.form->renderTable();
     bool ink = false;
     for (double x = h.form->tableLeftEdge(); x < h.form->tableLeftEdge() + 80 && !ink; ++x)
-        ink = isInk(logicalPixel(h.form->tableImage(), x, 2.5 * rowUnit + 4));
+        ink = isInk(logicalPixel(view, x, y));
     QVERIFY(ink);
+    for (double x = h.form->headerWidth() + 2; x < 600; x += 1)
+        QCOMPARE(logicalPixel(view, x, y), logicalPixel(table, x, y));
 }

@@ -17,6 +17,7 @@
 #include <QTextCursor>
 
 #include "cp1251.h"
+#include "fakemessageboxes.h"
 #include "fakeviewerdialogs.h"
 #include "results.h"
 #include "resultsviewer.h"
@@ -96,7 +97,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_main;
-    std::shared_ptr<FakeViewerDialogs> m_dialogs;
+    std::unique_ptr<FakeViewerDialogs> m_dialogs;
+    std::unique_ptr<FakeMessageBoxes> m_messages;
 };
 
 void TestResultsViewer::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -106,7 +108,8 @@ void TestResultsViewer::init() {
     QVERIFY(m_dir->isValid());
     m_main = std::make_unique<QWidget>();
     m_main->show();
-    m_dialogs = std::make_shared<FakeViewerDialogs>();
+    m_dialogs = std::make_unique<FakeViewerDialogs>();
+    m_messages = std::make_unique<FakeMessageBoxes>();
 }
 
 void TestResultsViewer::cleanup() {
@@ -142,13 +145,13 @@ void TestResultsViewer::showsRecordLines() {
     QFETCH(QStringList, lines);
     const QString path = writeResults(records, currentLineKey());
 
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     QVERIFY(viewer.loadResultsFile(path));
     QCOMPARE(shownLines(viewer.textBox()), lines);
     // Every line, the last included, ends with a line break and nothing else follows.
     QVERIFY(viewer.textBox()->toPlainText().endsWith(lines.last() + '\n'));
     QVERIFY(!viewer.textBox()->toPlainText().contains('\r'));
-    QVERIFY(m_dialogs->messageTexts.isEmpty());
+    QVERIFY(m_messages->shown.isEmpty());
 
     // On screen every record line is a line of its own, whether the box keeps
     // it as a paragraph or as a line inside one (plus the empty last line).
@@ -191,7 +194,7 @@ void TestResultsViewer::largeFileShowsEveryLineInOrder() {
     QCOMPARE(file.write(content), content.size());
     file.close();
 
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     QVERIFY(viewer.loadResultsFile(path));
     QVERIFY(viewer.textBox()->toPlainText().size() > (1 << 20));
     QCOMPARE(shownLines(viewer.textBox()), lines);
@@ -203,14 +206,14 @@ void TestResultsViewer::otherAccountsRecordsAreReadWithTheirKey() {
     const int key = currentLineKey();
     const QString path = writeResults({header(), finalRecord()}, (key + 50) % 101);
 
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     QVERIFY(viewer.loadResultsFile(path));
     const QString shown = viewer.textBox()->toPlainText();
     // A pupil's records under their own account are the teacher's to read.
     QVERIFY2(shown.contains("Клас: 9-Б"), qPrintable(shown));
     QVERIFY2(shown.contains("Оцінка: 10"), qPrintable(shown));
     QVERIFY(!shown.contains("[запис не розшифровано]"));
-    QVERIFY(m_dialogs->messageTexts.isEmpty());
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 // Letters that scramble to a line end, and files whose line ends were
@@ -248,13 +251,13 @@ void TestResultsViewer::fileDialogStartsInProgramFolder() {
     const QString elsewhere = QDir::tempPath();
     QVERIFY(QDir::setCurrent(elsewhere));
 
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     if (folderGiven) viewer.setStartFolder(programFolder);
     viewer.start();
-    QCOMPARE(m_dialogs->askedStartFolder, folderGiven ? programFolder : QString());
+    QCOMPARE(m_dialogs->askedStartFolders, QStringList{folderGiven ? programFolder : QString()});
 
     QFileDialog dialog;
-    prepareResultsFileDialog(dialog, m_dialogs->askedStartFolder);
+    prepareResultsFileDialog(dialog, m_dialogs->askedStartFolders.value(0));
     QCOMPARE(dialog.windowTitle(), QString("Вкажіть файл відповідей"));
     QCOMPARE(dialog.nameFilters(), QStringList{"Файли результатів (*.sum)"});
     QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
@@ -282,7 +285,7 @@ void TestResultsViewer::startFails() {
 
     // As the program does it: a new viewer per click, a child of the main
     // window, deleted when it closes.
-    QPointer<ResultsViewer> viewer = new ResultsViewer(m_dialogs, m_main.get());
+    QPointer<ResultsViewer> viewer = new ResultsViewer(*m_dialogs, *m_messages, m_main.get());
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     QSignalSpy opened(viewer.data(), &ResultsViewer::opened);
     QSignalSpy closed(viewer.data(), &ResultsViewer::closed);
@@ -292,10 +295,12 @@ void TestResultsViewer::startFails() {
     QCOMPARE(opened.count(), 0);
     QCOMPARE(closed.count(), 1);
     if (message) {
-        QCOMPARE(m_dialogs->messageTitles, QStringList{"Chemarin"});
-        QVERIFY(!m_dialogs->messageTexts.first().trimmed().isEmpty());
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.first().icon, QMessageBox::Critical);
+        QCOMPARE(m_messages->shown.first().title, QStringLiteral("Chemarin"));
+        QVERIFY(!m_messages->shown.first().text.trimmed().isEmpty());
     } else {
-        QVERIFY(m_dialogs->messageTexts.isEmpty());
+        QVERIFY(m_messages->shown.isEmpty());
     }
     QVERIFY(!viewer->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -314,7 +319,7 @@ void TestResultsViewer::startShowsFile() {
     const QString path = writeResults({header(), finalRecord()}, currentLineKey());
     m_dialogs->nextFile = path;
 
-    ResultsViewer viewer(m_dialogs, childOfMainWindow ? m_main.get() : nullptr);
+    ResultsViewer viewer(*m_dialogs, *m_messages, childOfMainWindow ? m_main.get() : nullptr);
     QCOMPARE(viewer.statusText(), QString("Відкритий файл результатів"));
     QCOMPARE(viewer.windowTitle(), QString("Відповіді"));
     QVERIFY(viewer.windowFlags() & Qt::FramelessWindowHint);
@@ -364,7 +369,7 @@ void TestResultsViewer::closingAnnouncesItOnce() {
     QFETCH(QString, how);
     m_dialogs->nextFile = writeResults({header()}, currentLineKey());
 
-    auto viewer = std::make_unique<ResultsViewer>(m_dialogs);
+    auto viewer = std::make_unique<ResultsViewer>(*m_dialogs, *m_messages);
     QSignalSpy opened(viewer.get(), &ResultsViewer::opened);
     QSignalSpy closed(viewer.get(), &ResultsViewer::closed);
     QVERIFY(viewer->start());
@@ -401,7 +406,7 @@ void TestResultsViewer::layoutFollowsSize_data() {
 
 void TestResultsViewer::layoutFollowsSize() {
     QFETCH(QSize, size);
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     viewer.show();
     viewer.resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -436,7 +441,7 @@ void TestResultsViewer::layoutFollowsSize() {
 }
 
 void TestResultsViewer::gradientAndBlendedButtons() {
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     viewer.show();
     viewer.resize(800, 600);
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -490,7 +495,7 @@ void TestResultsViewer::prints() {
     QFETCH(QStringList, absent);
 
     const QString path = writeResults({header(), finalRecord()}, currentLineKey());
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     QVERIFY(viewer.loadResultsFile(path));
     QPlainTextEdit* box = viewer.textBox();
     if (select) {
@@ -523,7 +528,7 @@ void TestResultsViewer::prints() {
 
     if (way == int(PrintWay::DialogCancelled)) {
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY(m_dialogs->messageTexts.isEmpty());
+        QVERIFY(m_messages->shown.isEmpty());
         return;
     }
     const QString text = pdfText(pdf);
@@ -543,7 +548,7 @@ void TestResultsViewer::enterAfterPrintDialogPressesOk() {
     m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
     m_dialogs->acceptPrint = accept;
     m_dialogs->printPdfPath = m_dir->filePath("printed.pdf");
-    auto viewer = std::make_unique<ResultsViewer>(m_dialogs);
+    auto viewer = std::make_unique<ResultsViewer>(*m_dialogs, *m_messages);
     QSignalSpy closed(viewer.get(), &ResultsViewer::closed);
     QVERIFY(viewer->start());
     QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
@@ -561,7 +566,7 @@ void TestResultsViewer::enterAfterPrintDialogPressesOk() {
 
 void TestResultsViewer::coversItsScreen() {
     m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
-    ResultsViewer viewer(m_dialogs, m_main.get());
+    ResultsViewer viewer(*m_dialogs, *m_messages, m_main.get());
     QVERIFY(viewer.start());
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     const QRect available = m_main->screen()->availableGeometry();
@@ -576,7 +581,7 @@ void TestResultsViewer::coversItsScreen() {
 }
 
 void TestResultsViewer::controlsSpeakToScreenReaders() {
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     const struct {
         QWidget* control;
         QString name;

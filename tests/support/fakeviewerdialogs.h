@@ -2,16 +2,19 @@
 
 #include <QPrinter>
 #include <QStringList>
+#include <QWidget>
 
 #include "viewerdialogs.h"
 
-// Answers the viewer's dialogs in advance and remembers what was asked.
+// Answers the viewer's file and print dialogs in advance and remembers what
+// was asked, and over which window.
 class FakeViewerDialogs : public ViewerDialogs {
 public:
     // File dialog: the path to return; nothing means "Cancel".
     std::optional<QString> nextFile;
     int fileAsks = 0;
-    QString askedStartFolder;
+    QStringList askedStartFolders;
+    bool askedOverVisibleWindow = false;
 
     // Print dialog: when accepted, the printer is pointed at this PDF file.
     bool acceptPrint = false;
@@ -20,12 +23,10 @@ public:
     bool offeredSelection = false;
     QPrinter::PrintRange presetRange = QPrinter::AllPages;
 
-    QStringList messageTitles;
-    QStringList messageTexts;
-
-    std::optional<QString> askResultsFile(QWidget*, const QString& startFolder) override {
+    std::optional<QString> askResultsFile(QWidget* parent, const QString& startFolder) override {
         ++fileAsks;
-        askedStartFolder = startFolder;
+        askedStartFolders << startFolder;
+        askedOverVisibleWindow = parent && parent->isVisible();
         return nextFile;
     }
 
@@ -37,10 +38,5 @@ public:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printPdfPath);
         return true;
-    }
-
-    void critical(QWidget*, const QString& title, const QString& text) override {
-        messageTitles << title;
-        messageTexts << text;
     }
 };
