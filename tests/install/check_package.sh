@@ -70,6 +70,7 @@ opt/chemarin/DATA.elm
 opt/chemarin/chemarin-results
 opt/chemarin/chemarin.desktop
 opt/chemarin/chemarin.png
+opt/chemarin/libexec/chemarin/chemarin-journal
 opt/chemarin/puple.chm
 usr/bin/Chemarin
 usr/bin/chemarin-results
