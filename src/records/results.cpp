@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -121,6 +122,53 @@ bool readAllFrom(int fd, QByteArray& out) {
         if (n == 0) return true;
         out.append(buffer, n);
     }
+}
+
+// The unscrambled archive of a results file's content, as archiveBytes gives
+// it, written through a fixed buffer: each record with its writer's key, every
+// plain CR followed by CR LF.
+bool writeArchive(int fd, const QByteArray& content, int key) {
+    std::array<std::unique_ptr<ByteTable>, kMaxKey + 1> tables;
+    const auto tableFor = [&tables](int k) -> const ByteTable& {
+        auto& slot = tables[size_t(k)];
+        if (!slot) slot = std::make_unique<ByteTable>(unscrambleTable(k));
+        return *slot;
+    };
+    const auto* src = reinterpret_cast<const unsigned char*>(content.constData());
+    char buffer[64 * 1024];
+    size_t used = 0;
+    bool ok = true;
+    const auto put = [&](char c) {
+        if (used == sizeof buffer) {
+            ok = ok && writeAllTo(fd, buffer, qint64(used));
+            used = 0;
+        }
+        buffer[used++] = c;
+    };
+    char last = kCr;
+    for (const RecordRange& r : recordRanges(content, key)) {
+        // A record no key explains goes under the rotating account's key and
+        // ends its line.
+        const ByteTable& table = tableFor(r.key >= 0 ? r.key : key);
+        for (qsizetype k = r.begin; k < r.end && ok; ++k) {
+            last = table[src[k]];
+            put(last);
+            if (last == kCr) {
+                put(kCr);
+                put(kLf);
+            }
+        }
+        if (r.key < 0 && last != kCr && r.end > r.begin) {
+            put(kCr);
+            put(kLf);
+            last = kCr;
+        }
+    }
+    if (last != kCr) {
+        put(kCr);
+        put(kLf);
+    }
+    return ok && writeAllTo(fd, buffer, qint64(used));
 }
 
 // The first archive name from `basePath` that nothing holds, not even a
@@ -377,8 +425,6 @@ RotationResult rotateResultsFile(const QString& path, int key,
     // Archived by another copy meanwhile, and already growing again.
     if (content.size() <= options.sizeLimit) return {};
 
-    const QByteArray archive = archiveBytes(content, key);
-
     // The stamp has one-second resolution and the clock can repeat itself
     // (clock set back, end of summer time), so an existing archive is never
     // replaced: the new one takes the next free numbered name instead. O_EXCL
@@ -403,8 +449,7 @@ RotationResult rotateResultsFile(const QString& path, int key,
     {
         const Fd out(archiveFd);
         (void)::fchmod(archiveFd, sharedFileMode(folder));
-        if (!writeAllTo(archiveFd, archive.constData(), archive.size()) ||
-            ::fsync(archiveFd) != 0) {
+        if (!writeArchive(archiveFd, content, key) || ::fsync(archiveFd) != 0) {
             const int error = errno;
             ::unlink(QFile::encodeName(target).constData());
             return failed(QStringLiteral("Не вдалося записати файл архіву"), target, error);

@@ -12,6 +12,8 @@ for f in Chemarin DATA.elm Chemarin.chm puple.chm chemarin-results chemarin.png 
   if [ ! -s "$prefix/$f" ]; then echo "missing or empty: $f"; failed=1; fi
 done
 [ -x "$prefix/Chemarin" ] || { echo "program not executable"; failed=1; }
+# The class folder's writer, for a classroom installation.
+[ -x "$prefix/libexec/chemarin/chemarin-journal" ] || { echo "chemarin-journal missing"; failed=1; }
 grep -qx "Exec=\"$prefix/Chemarin\"" "$prefix/chemarin.desktop" || { echo "launcher Exec wrong"; failed=1; }
 grep -qx "Icon=$prefix/chemarin.png" "$prefix/chemarin.desktop" || { echo "launcher Icon wrong"; failed=1; }
 out="$(desktop-file-validate "$prefix/chemarin.desktop" 2>&1)" || { echo "launcher invalid: $out"; failed=1; }
@@ -27,7 +29,7 @@ loose="$(find "$prefix" -mindepth 1 -perm /g+w,o+w,u+s,g+s -printf '%m %P\n')"
 # Only the package installs the writer and the class configuration.
 [ ! -e "$prefix/chemarin-journal" ] && [ ! -e "$prefix/etc" ] || { echo "package files in a portable install"; failed=1; }
 # Nothing but the program folder's own files.
-extra=$(ls -A "$prefix" | grep -vxE 'Chemarin|DATA.elm|Chemarin.chm|puple.chm|chemarin-results|chemarin.png|chemarin.desktop' || true)
+extra=$(ls -A "$prefix" | grep -vxE 'Chemarin|DATA.elm|Chemarin.chm|puple.chm|chemarin-results|chemarin.png|chemarin.desktop|libexec' || true)
 [ -z "$extra" ] || { echo "unexpected files: $extra"; failed=1; }
 if [ "$failed" -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
 exit "$failed"

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "../records/recordstestutil.h"
+#include "recordstestutil.h"
 #include "cp1251.h"
 #include "journalcore.h"
 

@@ -16,7 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "../records/recordstestutil.h"
+#include "recordstestutil.h"
 
 using namespace RecordsTest;
 

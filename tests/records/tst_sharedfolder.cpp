@@ -282,4 +282,36 @@ TEST_F(ClassroomAccounts, RotationThatCannotHappenSaysWhyBeforePromising) {
     EXPECT_EQ(QFileInfo(results).size(), kResultsSizeLimit + 1);
 }
 
+// A lock file another account made and keeps to itself: the rotation cannot
+// lock, so it is not promised; the pupil hears why, once.
+TEST_F(ClassroomAccounts, RotationWithAnotherAccountsLockFileSaysWhyBeforePromising) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString program = dir.filePath(QStringLiteral("chemarin"));
+    ASSERT_TRUE(QDir().mkdir(program));
+    ASSERT_EQ(::chown(QFile::encodeName(program).constData(), 0, kPupils), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 02775), 0);
+    const QString tool = QDir(program).filePath(QStringLiteral("journaltool"));
+    ASSERT_TRUE(QFile::copy(kTool, tool));
+    ASSERT_EQ(::chmod(QFile::encodeName(tool).constData(), 0755), 0);
+    const QString results = QDir(program).filePath(QStringLiteral("Results.sum"));
+    QByteArray plain;
+    ASSERT_TRUE(writeAll(results, resultsContentOfSize(kResultsSizeLimit + 1, 0, &plain)));
+    ASSERT_EQ(::chown(QFile::encodeName(results).constData(), kPupilA, kPupils), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(results).constData(), 0660), 0);
+    const QString lock = QDir(program).filePath(QStringLiteral(".Results.sum.lock"));
+    ASSERT_TRUE(writeAll(lock, {}));
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kPupilB, kPupils), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+
+    const Outcome r = runTool({kPupilA, kPupils, false}, tool, {QStringLiteral("signin"), program});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("переіменовано"))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("файл блокування"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("немає дозволу"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Unknown error"))) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(results).size(), kResultsSizeLimit + 1);
+}
+
 }  // namespace
