@@ -24,6 +24,7 @@
 #include "selectionwindow.h"
 #include "settingsstore.h"
 #include "signindialog.h"
+#include "textscale.h"
 
 namespace {
 
@@ -251,6 +252,15 @@ void TstWindowReadability::textFitsAtEveryDesktopSize() {
     Scene scene(window);
     QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
     const QRect client = scene.window->rect();
+    // The window grows with the desktop's text: its font and its DPI.
+    const double zoom = designZoom(*scene.window);
+    QCOMPARE(zoom, std::max(1.0, points / 9) * scene.window->logicalDpiY() / 96.0);
+    if (auto* dialog = qobject_cast<SignInDialog*>(scene.window.get()))
+        QVERIFY2(dialog->width() >= int(402 * zoom) && dialog->height() >= int(213 * zoom),
+                 qPrintable(QStringLiteral("%1x%2 at zoom %3")
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(zoom)));
     QRect banner;
     if (auto* image = scene.window->findChild<QLabel*>(QStringLiteral("Image1"))) {
         banner = image->geometry();
