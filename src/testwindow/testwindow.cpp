@@ -200,7 +200,10 @@ void TestWindow::layoutPass() {
     m_nextButton->setRestColour(m_nextButtonBack);
     for (QPushButton* b : {m_parametersButton, m_resultsButton}) {
         QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, m_background.at(b->y()));
+        const QColor face = m_background.at(b->y());
+        pal.setColor(QPalette::Button, face);
+        // The face is the gradient, not the theme's: so is the caption's colour.
+        pal.setColor(QPalette::ButtonText, readableTextOn(face));
         b->setPalette(pal);
     }
     m_taskTable->setUp(sw, m_gradeIndicator->x(), g.scrollBar);
