@@ -408,7 +408,12 @@ QString TestWindow::announcement() const {
         return QStringLiteral("Тестування закінчено! ") + m_gradeIndicator->caption() +
                QLatin1Char('.');
     }
-    if (!s.currentTask) return QString();
+    if (!s.currentTask) {
+        // The last task is answered; the next Next ends the test.
+        return s.taskNo > 0 ? QStringLiteral("Усі завдання виконано. ") +
+                                  m_gradeIndicator->caption() + QLatin1Char('.')
+                            : QString();
+    }
     // taskNo counts the answered tasks.
     QString text = QStringLiteral("%1: %2. Завдання %3 з %4.")
                        .arg(s.promptText, s.shownText)
