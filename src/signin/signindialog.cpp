@@ -180,11 +180,13 @@ void SignInDialog::buildControls() {
     const int bannerRight = std::min(px(45 + 1680), captionsLeft + shift - px(kCaptionGapTwips));
     m_banner->setGeometry(bannerLeft, px(120), bannerRight - bannerLeft, px(2055));
 
-    // Buttons as large as their captions, right edges kept.
+    // Buttons as large as their captions: OK and cancel keep their right
+    // edges, help its left one.
     for (QPushButton* b : {m_okButton, m_cancelButton, m_helpButton}) {
         const QRect r = b->geometry();
         const QSize want = b->sizeHint().expandedTo(r.size());
-        b->setGeometry(r.right() + 1 - want.width(), r.y(), want.width(), want.height());
+        const int left = b == m_helpButton ? r.x() : r.right() + 1 - want.width();
+        b->setGeometry(left, r.y(), want.width(), want.height());
     }
     if (m_cancelButton->x() - m_okButton->geometry().right() < px(225)) {
         m_okButton->move(m_cancelButton->x() - px(225) - m_okButton->width(), m_okButton->y());

@@ -198,7 +198,10 @@ void TestWindow::layoutPass() {
     m_nextButton->setRestColour(m_nextButtonBack);
     for (QPushButton* b : {m_parametersButton, m_resultsButton}) {
         QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, m_background.at(b->y()));
+        const QColor face = m_background.at(b->y());
+        pal.setColor(QPalette::Button, face);
+        // The face is the gradient, not the theme's: so is the caption's colour.
+        pal.setColor(QPalette::ButtonText, readableTextOn(face));
         b->setPalette(pal);
     }
     m_taskTable->setUp(sw, m_gradeIndicator->x(), g.scrollBar);
@@ -401,7 +404,12 @@ QString TestWindow::announcement() const {
         return QStringLiteral("Тестування закінчено! ") + m_gradeIndicator->caption() +
                QLatin1Char('.');
     }
-    if (!s.currentTask) return QString();
+    if (!s.currentTask) {
+        // The last task is answered; the next Next ends the test.
+        return s.taskNo > 0 ? QStringLiteral("Усі завдання виконано. ") +
+                                  m_gradeIndicator->caption() + QLatin1Char('.')
+                            : QString();
+    }
     // taskNo counts the answered tasks.
     QString text = QStringLiteral("%1: %2. Завдання %3 з %4.")
                        .arg(s.promptText, s.shownText)

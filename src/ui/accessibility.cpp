@@ -1,10 +1,24 @@
 #include "accessibility.h"
 
+#include <QColor>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 constexpr char kHidden[] = "chemarinHiddenFromScreenReaders";
 }  // namespace
+
+QColor readableTextOn(const QColor& background) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * channel(background.redF()) +
+                             0.7152 * channel(background.greenF()) +
+                             0.0722 * channel(background.blueF());
+    // Contrast with black (L + 0.05) / 0.05 against white 1.05 / (L + 0.05).
+    return (luminance + 0.05) * (luminance + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black)
+                                                                  : QColor(Qt::white);
+}
 
 void hideFromScreenReaders(QWidget* widget) { widget->setProperty(kHidden, true); }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 
+class QColor;
 class QObject;
 class QWidget;
 
@@ -14,6 +15,10 @@ bool isHiddenFromScreenReaders(const QObject* object);
 // when it changed (a reader speaks the new one of the focused widget).
 void setAccessibleNameAndTell(QWidget* widget, const QString& name);
 void setAccessibleDescriptionAndTell(QWidget* widget, const QString& description);
+
+// Black or white, whichever stands out more from `background` (WCAG contrast):
+// for text on a face whose colour the window chooses, whatever the theme's text.
+QColor readableTextOn(const QColor& background);
 
 // A widget whose accessible children are its child widgets without those
 // hidden from screen readers.

@@ -215,6 +215,8 @@ void TstTestWindowAccessibility::endMessageCarriesTheFinalGrade() {
     h.key(Qt::Key_Return, "\r");
     h.type("He");
     h.key(Qt::Key_Return, "\r");
+    QTRY_COMPARE(h.form->accessibleDescription(),
+                 QStringLiteral("Усі завдання виконано. Оцінка 12."));
     h.key(Qt::Key_Return, "\r");  // ends the test
     QCOMPARE(h.messages.size(), 1);
     QCOMPARE(h.messages[0].text, QStringLiteral("Тестування закінчено!"));

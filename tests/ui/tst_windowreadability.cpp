@@ -24,6 +24,8 @@
 #include "selectionwindow.h"
 #include "settingsstore.h"
 #include "signindialog.h"
+#include "testwindowharness.h"
+#include "textscale.h"
 
 namespace {
 
@@ -31,13 +33,13 @@ enum class Theme { Default, Dark, HighContrast };
 
 void applyTheme(Theme theme) {
     static const QPalette original = QApplication::palette();
-    static QStyle* const originalStyle = QApplication::style();
+    static const QString originalStyle = QApplication::style()->name();
     if (theme == Theme::Default) {
+        if (QApplication::style()->name() != originalStyle) QApplication::setStyle(originalStyle);
         QApplication::setPalette(original);
         return;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    Q_UNUSED(originalStyle);
     QPalette p;
     if (theme == Theme::Dark) {
         const QColor window(53, 53, 53);
@@ -136,6 +138,7 @@ struct Scene {
     FakeMessageBoxes messages;
     ElementCatalogue catalogue;
     std::unique_ptr<ResultsJournal> journal;
+    std::unique_ptr<TestWindowHarness> test;
     std::unique_ptr<QWidget> window;
 
     explicit Scene(const QString& name) {
@@ -149,6 +152,18 @@ struct Scene {
             window = std::make_unique<SelectionWindow>(dir.path(), catalogue, store, messages);
             window->setAttribute(Qt::WA_DeleteOnClose, false);
             static_cast<SelectionWindow*>(window.get())->elementBox(0)->setChecked(true);
+        } else if (name == "test") {
+            // Mid-test, with a typed answer, the administrator's buttons and a grade.
+            test = std::make_unique<TestWindowHarness>(
+                QStringList{"0", "1", "10", "5"},
+                QList<ScriptedTask>{{TaskKind::AskName, 4}, {TaskKind::AskSymbol, 1}});
+            test->form->formLoad();
+            test->form->showAdminButtons();
+            test->form->resize(1280, 1024);
+            test->type("Карбон");
+            test->key(Qt::Key_Return, "\r");
+            test->type("H");
+            window.reset(test->form.release());
         } else {
             window = std::make_unique<ResultsViewer>(std::make_shared<FakeViewerDialogs>());
             window->resize(800, 600);
@@ -202,7 +217,7 @@ private:
 void TstWindowReadability::textStandsOutOnEveryTheme_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<Theme>("theme");
-    for (const char* window : {"sign-in", "selection", "viewer"}) {
+    for (const char* window : {"sign-in", "selection", "viewer", "test"}) {
         QTest::addRow("%s, default theme", window) << QString(window) << Theme::Default;
         QTest::addRow("%s, dark theme", window) << QString(window) << Theme::Dark;
         QTest::addRow("%s, high contrast", window) << QString(window) << Theme::HighContrast;
@@ -251,6 +266,15 @@ void TstWindowReadability::textFitsAtEveryDesktopSize() {
     Scene scene(window);
     QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
     const QRect client = scene.window->rect();
+    // The window grows with the desktop's text: its font and its DPI.
+    const double zoom = designZoom(*scene.window);
+    QCOMPARE(zoom, std::max(1.0, points / 9) * scene.window->logicalDpiY() / 96.0);
+    if (auto* dialog = qobject_cast<SignInDialog*>(scene.window.get()))
+        QVERIFY2(dialog->width() >= int(402 * zoom) && dialog->height() >= int(213 * zoom),
+                 qPrintable(QStringLiteral("%1x%2 at zoom %3")
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(zoom)));
     QRect banner;
     if (auto* image = scene.window->findChild<QLabel*>(QStringLiteral("Image1"))) {
         banner = image->geometry();
