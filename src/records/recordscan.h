@@ -126,8 +126,10 @@ public:
 // copy or an editor changed) where a record or the end of the file follows.
 // Whatever a pupil types cannot give the scrambled CR of its own record, so no
 // typed text ends a record or starts one; the key of the next record is looked
-// for only there. A record no key explains runs to the next CR LF, or to a CR
-// or LF that a record follows. False when the source failed.
+// for only there. A record torn by a crash therefore runs on to the next end
+// of its own key, the records in between shown inside it. A record no key
+// explains runs to the next CR LF, or to a CR or LF that a record follows.
+// False when the source failed.
 bool splitRecords(ByteSource& source, int ownKey, RecordSink& sink, qsizetype chunk = 1 << 20);
 
 // The records of content in memory, by the same rule.

@@ -672,3 +672,27 @@ TEST(CliPairing, FinalRecordAfterItsTestWasWrittenGoesToNobody) {
         (QStringList{QStringLiteral("Бойко||незавершено"), QStringLiteral("Ткач|7|завершено"),
                      QStringLiteral("Мороз||незавершено"), QStringLiteral("|12|неоднозначно")}));
 }
+
+class CliArchiveLineEndsTest : public testing::TestWithParam<const char*> {};
+
+// An archive whose line ends a copy or an editor changed prints the same.
+TEST_P(CliArchiveLineEndsTest, PlainArchivePrintsEveryLineOnce) {
+    CliFolder folder;
+    QByteArray archive = readAll(folder.path(QStringLiteral("Archive.sum")));
+    ASSERT_TRUE(archive.contains("\r\r\n"));
+    archive.replace("\r\n", GetParam());
+    const QString path = folder.path(QStringLiteral("Changed.sum"));
+    ASSERT_TRUE(writeAll(path, archive));
+    QByteArray out;
+    QByteArray err;
+    EXPECT_EQ(ResultsCli::run({QStringLiteral("--plain"), path}, out, err), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(out), printed());
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, CliArchiveLineEndsTest, testing::Values("\r\n", "\r", "\n"),
+                         [](const auto& info) {
+                             const std::string end = info.param;
+                             return end == "\r\n" ? std::string("crLf")
+                                    : end == "\r" ? std::string("crOnly")
+                                                  : std::string("lfOnly");
+                         });

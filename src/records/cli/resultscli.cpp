@@ -96,41 +96,52 @@ QString readFailure(const QString& path, const QString& reason) {
            QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
-// Reads an archive (plain text, CR LF after each logical line's own CR) a
-// piece at a time; `piece` gets the display text, every logical line ending
-// with CR. A results file read this way would show its scrambled bytes, so
-// one that starts with a scrambled record is refused.
+// Reads an archive (plain text, each logical line with its own CR and then
+// CR LF) a piece at a time; `piece` gets the display text, every logical line
+// ending with CR. An archive whose line ends a copy or an editor changed (CR
+// LF to CR or to LF) reads the same: a line ends at its first CR or LF, and
+// one line end (CR LF, CR or LF) after that belongs to it. A results file
+// read this way would show its scrambled bytes, so one that starts with a
+// scrambled record is refused.
 QString readArchive(const QString& path, const std::function<bool(QStringView)>& piece) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.exists()) return QStringLiteral("Файл результатів не знайдено: ") + shown;
     if (!file.open(QIODevice::ReadOnly)) return readFailure(path, file.errorString());
     constexpr qint64 kChunk = 1 << 20;
-    QByteArray bytes;
-    QString text;
-    bool first = true;
-    bool carryCr = false;
-    for (;;) {
-        bytes = file.read(kChunk);
+    enum class After { Text, LineEnd, LineEndCr } state = After::Text;
+    QByteArray plain;
+    for (bool first = true;; first = false) {
+        const QByteArray bytes = file.read(kChunk);
         if (file.error() != QFileDevice::NoError) return readFailure(path, file.errorString());
         if (first) {
             if (bytes.isEmpty()) return QStringLiteral("Файл результатів порожній: ") + shown;
             if (beginsScrambled(bytes.left(64)))
                 return QStringLiteral("Файл зашифровано, це не архів: ") + shown +
                        QStringLiteral(". Прочитайте його без --plain.");
-            first = false;
         }
-        const bool atEnd = bytes.isEmpty();
-        if (carryCr) bytes.prepend('\r');
-        // A CR at the end of a piece may be the first half of a CR LF.
-        carryCr = !atEnd && bytes.endsWith('\r');
-        if (carryCr) bytes.chop(1);
-        bytes.replace("\r\n", "");
-        if (!bytes.isEmpty()) {
-            text = Cp1251::decode(bytes);
-            if (!piece(text)) return {};
+        if (bytes.isEmpty()) return {};
+        plain.resize(bytes.size());
+        char* to = plain.data();
+        for (const char c : bytes) {
+            if (state == After::LineEnd && c == '\r') {
+                state = After::LineEndCr;
+                continue;
+            }
+            if (state != After::Text && c == '\n') {
+                state = After::Text;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                *to++ = '\r';
+                state = After::LineEnd;
+                continue;
+            }
+            *to++ = c;
+            state = After::Text;
         }
-        if (atEnd) return {};
+        plain.truncate(to - plain.constData());
+        if (!plain.isEmpty() && !piece(Cp1251::decode(plain))) return {};
     }
 }
 
