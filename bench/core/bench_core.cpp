@@ -2,13 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "catalogue.h"
 #include "cp1251.h"
 #include "datafile.h"
-#include "desktopfakes.h"
 #include "finalrecordlist.h"
 #include "keyboardlayouts.h"
 #include "keyboardlayoutsfake.h"
@@ -165,24 +163,17 @@ void testStartIniStore(benchmark::State& state) {
 }
 BENCHMARK(testStartIniStore)->Arg(26)->Arg(115)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of a test start: its disk work and nothing else. "DATA.elm" read,
-// the same "DATA~" bytes written whole and synced the way the start writes
-// them, and read back; no decoding, no store, no task.
+// The floor of a test start: its disk work and nothing else. The start keeps
+// the decoded text in memory, so that is reading "DATA.elm" whole; no
+// decoding, no store, no task.
 void testStartFloorSameDiskWork(benchmark::State& state) {
     QTemporaryDir dir;
     if (!copyDataFile(dir, state)) return;
     const QString source = QDir(dir.path()).filePath("DATA.elm");
-    const QString target = QDir(dir.path()).filePath(QString::fromLatin1(kDecodedFileName));
-    const QByteArray decoded = decodeElementBytes(shippedBytes());
     for (auto _ : state) {
         QFile in(source);
         const bool read = in.open(QIODevice::ReadOnly) && !in.readAll().isEmpty();
-        QSaveFile out(target);
-        const bool written =
-            out.open(QIODevice::WriteOnly) && out.write(decoded) == decoded.size() && out.commit();
-        QFile back(target);
-        const bool readBack = back.open(QIODevice::ReadOnly) && back.readAll() == decoded;
-        if (!read || !written || !readBack) state.SkipWithError("disk work failed");
+        if (!read) state.SkipWithError("disk work failed");
     }
 }
 BENCHMARK(testStartFloorSameDiskWork)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,9 +8,11 @@
 #include <QScrollBar>
 #include <cstdio>
 
+#include "messageboxes.h"
 #include "readback.h"
 #include "results.h"
 #include "resultsviewer.h"
+#include "viewerdialogs.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,7 +36,9 @@ int main(int argc, char** argv) {
                     static_cast<long long>(characters));
         return 0;
     }
-    ResultsViewer viewer;
+    StandardViewerDialogs dialogs;
+    QtMessageBoxes messages;
+    ResultsViewer viewer(dialogs, messages);
     viewer.resize(1280, 1024);
     viewer.show();
     QCoreApplication::processEvents();

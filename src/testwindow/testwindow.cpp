@@ -448,7 +448,7 @@ void TestWindow::testFinished() {
     const Grade grade = gradeFor(correct, s.taskTotal);
     setAccessibleDescriptionAndTell(this, announcement());
     // The box shows only the end; a screen reader says the grade with it.
-    m_services.messages.showDescribed(this, QMessageBox::Information, kTitle,
+    m_services.messages.showDescribed(this, QMessageBox::Information, Titles::elements,
                                       QStringLiteral("Тестування закінчено!"),
                                       QStringLiteral("Оцінка %1. Правильних відповідей: %2 з %3.")
                                           .arg(grade.grade)

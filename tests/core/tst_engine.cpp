@@ -8,7 +8,6 @@
 
 #include "catalogue.h"
 #include "coretestsupport.h"
-#include "desktopfakes.h"
 #include "finalrecordlist.h"
 #include "keyboardlayouts.h"
 #include "keyboardlayoutsfake.h"
@@ -385,7 +384,7 @@ TEST_F(Engine, PlantedDecodedFileLinkIsNotFollowed) {
 TEST_F(Engine, OneCopysUnloadLeavesTheOtherItsNames) {
     select({"0"});
     ElementCatalogue otherCatalogue;
-    TestEngine other{otherCatalogue, store, layouts, random};
+    TestEngine other{otherCatalogue, store, layouts, random, finals};
     engine.load(dir.path());
     other.load(dir.path());
     engine.unload();

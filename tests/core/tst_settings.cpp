@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "catalogue.h"
-#include "desktopfakes.h"
 #include "finalrecordlist.h"
 #include "keyboardlayouts.h"
 #include "keyboardlayoutsfake.h"

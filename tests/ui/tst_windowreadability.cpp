@@ -136,6 +136,7 @@ struct Scene {
     FakePause pause;
     RecordingOpacity opacity;
     FakeMessageBoxes messages;
+    FakeViewerDialogs viewerDialogs;
     ElementCatalogue catalogue;
     std::unique_ptr<ResultsJournal> journal;
     std::unique_ptr<TestWindowHarness> test;
@@ -149,7 +150,8 @@ struct Scene {
             dialog->classField()->setText(QStringLiteral("7-А"));
             window = std::move(dialog);
         } else if (name == "selection") {
-            window = std::make_unique<SelectionWindow>(dir.path(), catalogue, store, messages);
+            window = std::make_unique<SelectionWindow>(DecodedElementText{}, catalogue, store,
+                                                       messages);
             window->setAttribute(Qt::WA_DeleteOnClose, false);
             static_cast<SelectionWindow*>(window.get())->elementBox(0)->setChecked(true);
         } else if (name == "test") {
@@ -157,7 +159,7 @@ struct Scene {
             test = std::make_unique<TestWindowHarness>(
                 QStringList{"0", "1", "10", "5"},
                 QList<ScriptedTask>{{TaskKind::AskName, 4}, {TaskKind::AskSymbol, 1}});
-            test->form->formLoad();
+            test->form->load();
             test->form->showAdminButtons();
             test->form->resize(1280, 1024);
             test->type("Карбон");
@@ -165,7 +167,7 @@ struct Scene {
             test->type("H");
             window.reset(test->form.release());
         } else {
-            window = std::make_unique<ResultsViewer>(std::make_shared<FakeViewerDialogs>());
+            window = std::make_unique<ResultsViewer>(viewerDialogs, messages);
             window->resize(800, 600);
         }
         window->show();

@@ -232,10 +232,10 @@ void TestResultsViewer::awkwardFilesShowEveryRecordWhole() {
     QFile expected(base + ".expected.txt");
     QVERIFY(expected.open(QIODevice::ReadOnly));
 
-    ResultsViewer viewer(m_dialogs);
+    ResultsViewer viewer(*m_dialogs, *m_messages);
     QVERIFY(viewer.loadResultsFile(base + ".sum"));
     QCOMPARE(viewer.textBox()->toPlainText(), QString::fromUtf8(expected.readAll()));
-    QVERIFY(m_dialogs->messageTexts.isEmpty());
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void TestResultsViewer::fileDialogStartsInProgramFolder_data() {
@@ -606,7 +606,7 @@ void TestResultsViewer::controlsSpeakToScreenReaders() {
 
 void TestResultsViewer::opensWithTheKeyboardAndKeepsIt() {
     m_dialogs->nextFile = writeResults({header(), finalRecord()}, currentLineKey());
-    QPointer<ResultsViewer> viewer = new ResultsViewer(m_dialogs, m_main.get());
+    QPointer<ResultsViewer> viewer = new ResultsViewer(*m_dialogs, *m_messages, m_main.get());
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     QSignalSpy closed(viewer.data(), &ResultsViewer::closed);
     QVERIFY(viewer->start());
