@@ -150,8 +150,8 @@ struct Scene {
             dialog->classField()->setText(QStringLiteral("7-А"));
             window = std::move(dialog);
         } else if (name == "selection") {
-            window = std::make_unique<SelectionWindow>(DecodedElementText{}, catalogue, store,
-                                                       messages);
+            window =
+                std::make_unique<SelectionWindow>(DecodedElementText{}, catalogue, store, messages);
             window->setAttribute(Qt::WA_DeleteOnClose, false);
             static_cast<SelectionWindow*>(window.get())->elementBox(0)->setChecked(true);
         } else if (name == "test") {
