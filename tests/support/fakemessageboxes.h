@@ -3,8 +3,8 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
-#include <functional>
 #include <QWidget>
+#include <functional>
 
 #include "messageboxes.h"
 
@@ -17,8 +17,8 @@ public:
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
-        QString description;        // for screen readers only
-        QWidget* parent = nullptr;  // the window that asked
+        QString description;             // for screen readers only
+        QWidget* parent = nullptr;       // the window that asked
         bool overVisibleWindow = false;  // its parent was on screen
     };
 
@@ -32,8 +32,8 @@ public:
                                               const QString& title, const QString& text,
                                               const QString& description,
                                               QMessageBox::StandardButtons buttons) override {
-        shown.append(Shown{icon, title, text, buttons, description, parent,
-                           parent && parent->isVisible()});
+        shown.append(
+            Shown{icon, title, text, buttons, description, parent, parent && parent->isVisible()});
         if (onShown) onShown();
         if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
         for (unsigned bit = 1; bit != 0; bit <<= 1) {
