@@ -17,8 +17,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTimer>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 

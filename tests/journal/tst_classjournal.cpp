@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "recordstestutil.h"
 #include "adminname.h"
 #include "classjournal.h"
 #include "cp1251.h"
+#include "recordstestutil.h"
 
 using namespace RecordsTest;
 

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "recordstestutil.h"
 #include "cp1251.h"
 #include "journalcore.h"
+#include "recordstestutil.h"
 
 using namespace RecordsTest;
 using Journal::Reply;
