@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import e2e  # noqa: E402
 import harness  # noqa: E402
 
-FADES = (("splash", "Chemarin"), ("main window", e2e.MAIN))
+FADES = (("splash", "Chemarin"), ("main window", e2e.MAIN_X_TITLE))
 
 
 def one_round(build_dir, source_dir, n, workers):

@@ -11,6 +11,7 @@ import harness  # noqa: E402
 
 SIGN_IN = "Зареєструйтесь"
 MAIN = "Chemarin — тест"  # what a screen reader says of the test window
+MAIN_X_TITLE = "Form1"  # its title at the X server, which the fade requests name
 SMALL_SELECTION = "[Elements]\n0=1\n7=1\n10=1\n25=1\n"  # H, O, Na, Fe
 
 
@@ -123,13 +124,13 @@ def pupil(s, who=PUPIL, leave=leave_by_keys):
     results = os.path.join(s.folder, "Results.sum")
     header, rows = harness.results_csv(s.build_dir, results)
     assert len(rows) == 1, rows
-    # file, class, surname, first name, start, tasks, correct answers, grade, end
-    _, school_class, surname, first_name, start, tasks, correct, grade, end = rows[0]
+    # file, class, surname, first name, start, tasks, correct answers, grade, end, state
+    _, school_class, surname, first_name, start, tasks, correct, grade, end, state = rows[0]
     assert (school_class, surname, first_name) == who, rows[0]
     expected_correct = n - len(wrong_at)
     expected_grade = max(1, round(expected_correct * 12 / n))  # round() halves to even too
     assert (tasks, correct, grade) == (str(n), str(expected_correct), str(expected_grade)), rows[0]
-    assert start and end, rows[0]
+    assert start and end and state == "завершено", rows[0]
     text = harness.results_text(s.build_dir, results)
     assert text.count("\n") == 10, text
     if leave is leave_by_keys:  # the unload ran
@@ -242,7 +243,7 @@ def incomplete(s):
     header, rows = harness.results_csv(s.build_dir, os.path.join(s.folder, "Results.sum"))
     assert len(rows) == 1, rows
     # A test left before its end keeps its header record alone: no final columns.
-    assert rows[0][1:4] == ["8-Б", "Коваль", "Іван"] and rows[0][5:] == ["", "", "", ""], rows
+    assert rows[0][1:4] == ["8-Б", "Коваль", "Іван"] and rows[0][5:] == ["", "", "", "", "незавершено"], rows
 
 
 def fade_levels(s, title, what):
@@ -270,7 +271,7 @@ def rises(levels, step):
 def main_window_fades_in(s):
     """Transparent at first, raised step by step, no step skipped or undone, and
     opaque at the end, whatever the timing."""
-    levels = fade_levels(s, MAIN, "main window fade")
+    levels = fade_levels(s, MAIN_X_TITLE, "main window fade")
     fade = levels[:levels.index(255)]  # the last step removes the translucency
     assert fade and fade[0] == 0, f"main window fade does not start transparent: {levels}"
     assert rises(fade, 10) and fade[-1] >= 230, \
