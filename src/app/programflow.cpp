@@ -46,6 +46,7 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
         const QString writer = ClassFolder::writerPath(QCoreApplication::applicationDirPath());
         s.store = std::make_unique<ClassSettingsStore>(JournalWriter(writer));
         s.classJournal = std::make_unique<ClassJournal>(JournalWriter(writer));
+        s.classFolder = classFolder;
     } else {
         s.store = std::make_unique<IniSettingsStore>(applicationName);
     }
@@ -252,7 +253,10 @@ void ProgramFlow::openResultsViewer() {
     TestWindow* mainWindow = m_testWindow.get();
     auto* viewer = new ResultsViewer(*m_services.viewerDialogs, *m_services.messages, mainWindow);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->setStartFolder(m_programFolder);
+    // In a classroom installation the results are in the class folder, which the
+    // teacher's group may read; nothing is written beside the program there.
+    viewer->setStartFolder(m_services.classFolder.isEmpty() ? m_programFolder
+                                                            : m_services.classFolder);
     connect(viewer, &ResultsViewer::opened, mainWindow, &QWidget::hide);
     connect(viewer, &ResultsViewer::closed, mainWindow, &QWidget::show);
     m_resultsViewer = viewer;

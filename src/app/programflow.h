@@ -52,6 +52,8 @@ struct ProgramServices {
     // Set in a classroom installation: results and the class settings go
     // through the class folder's writer. Unset, results lie beside the program.
     std::unique_ptr<ClassJournal> classJournal;
+    // The class folder itself, where the teacher's viewer starts looking.
+    QString classFolder;
     std::unique_ptr<ViewerDialogs> viewerDialogs;  // the results viewer's file and print dialogs
 
     // The real services; settings live under `applicationName`, or in the

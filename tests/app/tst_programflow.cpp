@@ -44,7 +44,7 @@ enum class Layout { Portable, Installed };
 // fakes stay reachable through the observer pointers.
 struct Run {
     explicit Run(std::unique_ptr<SettingsStore> store = std::make_unique<MemorySettingsStore>(),
-                 Layout layout = Layout::Portable)
+                 Layout layout = Layout::Portable, const QString& classFolder = QString())
         : dataFolder(layout == Layout::Portable ? dir.path() : installedData.path()) {
         const QString built =
             QDir(qEnvironmentVariable("CHEMARIN_PROGRAM_DIR")).filePath(QStringLiteral("DATA.elm"));
@@ -70,6 +70,7 @@ struct Run {
         auto viewerDialogsFake = std::make_unique<FakeViewerDialogs>();
         viewerDialogs = viewerDialogsFake.get();
         s.viewerDialogs = std::move(viewerDialogsFake);
+        s.classFolder = classFolder;
         flow = layout == Layout::Portable
                    ? std::make_unique<ProgramFlow>(dir.path(), std::move(s))
                    : std::make_unique<ProgramFlow>(ProgramFolders{dir.path(), dataFolder},
@@ -123,6 +124,7 @@ private slots:
     void cancelInIncompleteDataMessageEndsAtOnce();
     void helpFromTheDialogOpensMainHelpWithoutLoadingTheMainWindow();
     void mainWindowRequests();
+    void viewerStartsInTheClassFolder();
     void everyWindowShowsTheProgramIcon();
     void mainWindowHiddenWhileViewerIsOpen_data();
     void mainWindowHiddenWhileViewerIsOpen();
@@ -286,6 +288,18 @@ void TestProgramFlow::mainWindowRequests() {
     QCOMPARE(run.finished->size(), 0);
     emit testWindow->exitRequested();
     QCOMPARE(run.finished->size(), 1);
+}
+
+void TestProgramFlow::viewerStartsInTheClassFolder() {
+    // An installed program keeps nothing beside itself: the teacher looks for
+    // the class's results in the class folder.
+    QTemporaryDir classFolder;
+    Run run(std::make_unique<MemorySettingsStore>(), Layout::Installed, classFolder.path());
+    run.signIn(QStringLiteral("7391"), QString(), QString());
+    run.finishSplash();
+    QVERIFY(run.flow->mainWindow());
+    emit run.flow->mainWindow()->resultsRequested();
+    QCOMPARE(run.viewerDialogs->askedStartFolders, QStringList{classFolder.path()});
 }
 
 void TestProgramFlow::everyWindowShowsTheProgramIcon() {
