@@ -1,3 +1,6 @@
+# Tests named in CHEMARIN_TESTS_LEFT_OUT (a platform that cannot build them)
+# keep their target, unbuilt, so their CMakeLists stays the same, and run no test.
+
 # chemarin_add_gtest(name SOURCES ... LIBS ...)
 #   A GoogleTest program run by CTest as one test.
 function(chemarin_add_gtest name)
@@ -5,6 +8,10 @@ function(chemarin_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} chemarin_test_support GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(name IN_LIST CHEMARIN_TESTS_LEFT_OUT)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CHEMARIN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;CHEMARIN_PROGRAM_DIR=${CHEMARIN_PROGRAM_DIR}"
@@ -18,6 +25,10 @@ function(chemarin_add_qtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} chemarin_test_support Qt6::Test)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(name IN_LIST CHEMARIN_TESTS_LEFT_OUT)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CHEMARIN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;CHEMARIN_PROGRAM_DIR=${CHEMARIN_PROGRAM_DIR}"

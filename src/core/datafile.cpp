@@ -7,6 +7,7 @@
 
 #include "catalogue.h"
 #include "cp1251.h"
+#include "fileattributes.h"
 #include "grading.h"
 
 namespace {
@@ -235,6 +236,8 @@ DataFileStatus decodeElementData(const QString& programFolder) {
     // Written whole or not at all, so a reader never sees half a file. The
     // size is checked after the commit, because commit() can report success
     // after its buffered write has failed (a full disk, a file-size limit).
+    // A hidden file left by a run that ended early must be plain again to be replaced.
+    FileAttributes::setNormal(targetPath);
     QSaveFile target(targetPath);
     target.setDirectWriteFallback(true);
     const bool written = target.open(QIODevice::WriteOnly) &&
@@ -248,6 +251,7 @@ DataFileStatus decodeElementData(const QString& programFolder) {
         return {false, QStringLiteral("Не вдалося записати файл %1: %2")
                            .arg(QString::fromLatin1(kDecodedFileName), why)};
     }
+    FileAttributes::setHidden(targetPath);
     // The names that were found still serve, but the teacher must know.
     const QString incomplete = incompleteTable(decoded);
     if (!incomplete.isEmpty()) return {false, incomplete};

@@ -19,6 +19,9 @@
 
 #include <cerrno>
 #endif
+#ifdef Q_OS_WIN
+#include "recordslock_win.h"
+#endif
 
 using namespace RecordScan;
 
@@ -28,6 +31,8 @@ bool syncToDisk(QFile& file) {
     if (!file.flush()) return false;
 #ifdef Q_OS_UNIX
     return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return flushFileToDisk(file);
 #else
     return true;
 #endif
@@ -103,6 +108,8 @@ public:
         while (rc != 0 && errno == EINTR);
         m_locked = rc == 0;
         if (!m_locked) m_reason = QString::fromLocal8Bit(std::strerror(errno));
+#elif defined(Q_OS_WIN)
+        m_locked = m_windowsLock.acquire(lockPathFor(path), &m_reason);
 #else
         // Without POSIX record locks one copy at a time is all there is.
         Q_UNUSED(path);
@@ -116,6 +123,9 @@ public:
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
         m_locked = false;
+#elif defined(Q_OS_WIN)
+        m_windowsLock.release();
+        m_locked = false;
 #endif
     }
     ResultsLock(const ResultsLock&) = delete;
@@ -128,6 +138,9 @@ public:
 
 private:
     int m_fd = -1;
+#ifdef Q_OS_WIN
+    WindowsRecordsLock m_windowsLock;
+#endif
     bool m_locked = false;
     QString m_reason;
 };

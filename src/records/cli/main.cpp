@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "consolemode.h"
 #include "resultscli.h"
 
 int main(int argc, char* argv[]) {
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     QByteArray err;
     int code = ResultsCli::run(app.arguments().mid(1), out, err);
     QString reason;
+    useBinaryStandardOutput();
     if (!ResultsCli::writeFully(stdout, out, &reason)) {
         err += (QStringLiteral("chemarin-results: не вдалося записати вивід: ") + reason +
                 QLatin1Char('\n'))
