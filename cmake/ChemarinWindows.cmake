@@ -20,8 +20,6 @@ add_dependencies(chemarin chemarin_icon)
 set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/windows/chemarin.rc"
   TARGET_DIRECTORY chemarin PROPERTIES OBJECT_DEPENDS "${chemarin_ico}")
 target_sources(chemarin PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/windows/chemarin.rc")
-# The version texts are UTF-8.
-target_compile_options(chemarin PRIVATE $<$<COMPILE_LANGUAGE:RC>:--codepage=65001>)
 # No console window behind the program.
 set_target_properties(chemarin PROPERTIES WIN32_EXECUTABLE ON)
 

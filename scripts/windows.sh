@@ -22,7 +22,7 @@ packages=(
   cmake ninja-build pkg-config qt6-base-dev-tools qt6-translations-l10n fp-utils imagemagick
   zip xz-utils
 )
-((run_tests)) && packages+=(wine wine64 xvfb xdotool x11-utils fonts-liberation2 fonts-dejavu-core python3)
+((run_tests)) && packages+=(wine wine64 xvfb xdotool x11-xkb-utils fonts-liberation2 fonts-dejavu-core python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -116,6 +116,8 @@ cleanup() { wineserver -k 2> /dev/null || true; kill "$xvfb" 2> /dev/null || tru
 trap cleanup EXIT
 read -r -t 30 -u "$display_fd" number || { say "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
+# One wine server for all the tests, instead of one started per test program.
+wineserver -p > /dev/null 2>&1
 status=0
 ctest --test-dir "$build" --output-on-failure -j 2 || status=$?
 say "tests done ($((SECONDS - started)) s in all)"

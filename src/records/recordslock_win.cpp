@@ -1,6 +1,5 @@
 #include "recordslock_win.h"
 
-#include <io.h>
 #include <windows.h>
 
 #include <QDir>
@@ -52,8 +51,17 @@ void WindowsRecordsLock::release() {
 }
 
 bool flushFileToDisk(QFile& file) {
-    const int descriptor = file.handle();
-    if (descriptor < 0) return false;
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+    if (!file.isOpen() || !file.flush()) return false;
+    // Through a handle of its own: asking QFile for its descriptor leaves a
+    // C runtime descriptor open on the file after close(), which keeps the
+    // file from being renamed or deleted. The system flushes the file's data
+    // whichever handle asks.
+    const std::wstring name = QDir::toNativeSeparators(file.fileName()).toStdWString();
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    CloseHandle(handle);
+    return flushed;
 }

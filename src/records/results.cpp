@@ -375,8 +375,9 @@ RotationResult rotateResultsFile(const QString& path, int key,
             attempt == 1 ? basePath
                          : basePath.chopped(4) + QStringLiteral(" (%1).sum").arg(attempt);
         if (QFile::exists(candidate)) continue;
-        // QFile::rename never overwrites an existing file.
-        if (QFile::rename(temp.fileName(), candidate)) target = candidate;
+        // Renaming never overwrites an existing file. Through the temporary
+        // file itself: on Windows it still holds its file open after close().
+        if (temp.rename(candidate)) target = candidate;
     }
     if (target.isEmpty()) {
         return {false,

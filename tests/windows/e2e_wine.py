@@ -34,8 +34,10 @@ if not os.environ.get("DISPLAY"):
     fail("no DISPLAY: the test needs an X server (scripts/windows.sh --test starts one)")
 
 env = dict(os.environ)
-# xdotool types Cyrillic only where the X keyboard has a Ukrainian group.
-subprocess.run(["setxkbmap", "-layout", "us,ua"], check=True)
+# A Ukrainian school keyboard: xdotool types Cyrillic only where the X keyboard
+# has a Ukrainian group, and wine may miss a group switch inside a word, so
+# Ukrainian comes first (it has the digits and "-" of the class too).
+subprocess.run(["setxkbmap", "-layout", "ua,us"], check=True, env=env)
 env.pop("WINEPATH", None)
 env.setdefault("WINEDEBUG", "-all")
 
@@ -113,8 +115,8 @@ try:
     main = wait_window("Form1", timeout=60)
     time.sleep(3.0)  # the splash and the fade-in
     focus(main)
-    # Whatever the task asks about hydrogen, "q" answers it wrongly.
-    type_text("q")
+    # Whatever the task asks about hydrogen, the Q key ("й" or "q") answers it wrongly.
+    type_text("й")
     key("Return")  # judged; the one task is done
     time.sleep(1.0)
     key("Return")  # the Next step after the last task ends the test

@@ -137,12 +137,14 @@ void TstWinDesktop::capsLockFromTheKeyboardState() {
     const bool before = WindowsKeyboard::capsLockToggled();
     pressCapsLock();
     QTRY_COMPARE(WindowsKeyboard::capsLockToggled(), !before);
-    // A key event carries no lock state of its own on Windows.
-    const QKeyEvent event(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, 0x10, 'Q', 0,
-                          QStringLiteral("q"));
+    // A key event carries no lock state of its own on Windows. The semicolon
+    // key of an English system is a letter in Ukrainian, whose case only the
+    // lock state tells.
+    const QKeyEvent event(QEvent::KeyPress, Qt::Key_Semicolon, Qt::NoModifier, 0x27, VK_OEM_1, 0,
+                          QStringLiteral(";"));
     QCOMPARE(ProgramKeyboard::capsLockOn(event), !before);
-    QCOMPARE(ProgramKeyboard::translateKey(event, QStringLiteral("00000409")),
-             before ? QStringLiteral("q") : QStringLiteral("Q"));
+    QCOMPARE(ProgramKeyboard::translateKey(event, QStringLiteral("00000422")),
+             before ? QStringLiteral("ж") : QStringLiteral("Ж"));
     pressCapsLock();
     QTRY_COMPARE(WindowsKeyboard::capsLockToggled(), before);
 }
