@@ -1,3 +1,8 @@
+# Seconds a test may take; the Windows build under wine is several times slower.
+if(NOT DEFINED CHEMARIN_TEST_TIMEOUT)
+  set(CHEMARIN_TEST_TIMEOUT 300)
+endif()
+
 # Tests named in CHEMARIN_TESTS_LEFT_OUT (a platform that cannot build them)
 # keep their target, unbuilt, so their CMakeLists stays the same, and run no test.
 
@@ -15,7 +20,7 @@ function(chemarin_add_gtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CHEMARIN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;CHEMARIN_PROGRAM_DIR=${CHEMARIN_PROGRAM_DIR}"
-    LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
+    LABELS "unit;${ARG_LABELS}" TIMEOUT ${CHEMARIN_TEST_TIMEOUT})
 endfunction()
 
 # chemarin_add_qtest(name SOURCES ... LIBS ...)
@@ -32,5 +37,5 @@ function(chemarin_add_qtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CHEMARIN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;CHEMARIN_PROGRAM_DIR=${CHEMARIN_PROGRAM_DIR}"
-    LABELS "widgets;${ARG_LABELS}" TIMEOUT 300)
+    LABELS "widgets;${ARG_LABELS}" TIMEOUT ${CHEMARIN_TEST_TIMEOUT})
 endfunction()
