@@ -77,14 +77,33 @@ WINEPATH=""
 for d in "${runtime_dirs[@]}"; do WINEPATH+="Z:${d//\//\\};"; done
 export WINEPATH
 mkdir -p "$build"
+if ((run_tests)); then
+  # The tests' virtual screen. Xvfb picks a free display number itself (the
+  # Linux suite may run its own servers meanwhile); -noreset keeps its keymap
+  # when the last client leaves.
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -noreset -screen 0 1280x1024x24 -nolisten tcp \
+    > "$build/xvfb.log" 2>&1 &
+  xvfb=$!
+  read -r -t 30 -u "$display_fd" number || { say "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$number"
+fi
+cleanup() {
+  wineserver -k 2> /dev/null || true
+  [ -z "${xvfb:-}" ] || kill "$xvfb" 2> /dev/null || true
+}
+trap cleanup EXIT
 if [ ! -d "$wine_prefix/drive_c" ]; then
   say "making the wine prefix"
-  wineboot -i > "$build/wineboot.log" 2>&1 || true
+  wineboot -i < /dev/null > "$build/wineboot.log" 2>&1 || true
 fi
+# One wine server for the whole run, instead of one started per program (the
+# build and CTest run programs through cmake/wine-run.sh).
+wineserver -p < /dev/null > /dev/null 2>&1 || true
 
 PKG_CONFIG_LIBDIR="$sdk/deps/lib/pkgconfig" cmake -G Ninja -S "$here" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$sdk/mingw64-toolchain.cmake" -DQT_HOST_PATH=/usr \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR="$here/cmake/wine-run.sh" \
   -DCHEMARIN_BUILD_BENCHMARKS=OFF -DCHEMARIN_BUILD_TESTS=$test_option \
   -DCMAKE_INSTALL_PREFIX="$build/install" > "$build/configure.log"
 nice cmake --build "$build" -j "$(nproc)"
@@ -105,19 +124,6 @@ rm -f "$here/$name.zip"
 say "program folder $folder, archive $here/$name.zip ($((SECONDS - started)) s)"
 
 ((run_tests)) || exit 0
-# The tests on a virtual screen of their own, for the wine programs with windows.
-# Xvfb picks a free display number itself (the Linux suite may run its own
-# servers meanwhile); -noreset keeps its keymap when the last client leaves.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -noreset -screen 0 1280x1024x24 -nolisten tcp \
-  > "$build/xvfb.log" 2>&1 &
-xvfb=$!
-cleanup() { wineserver -k 2> /dev/null || true; kill "$xvfb" 2> /dev/null || true; }
-trap cleanup EXIT
-read -r -t 30 -u "$display_fd" number || { say "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
-# One wine server for all the tests, instead of one started per test program.
-wineserver -p > /dev/null 2>&1
 status=0
 ctest --test-dir "$build" --output-on-failure -j 2 || status=$?
 say "tests done ($((SECONDS - started)) s in all)"
