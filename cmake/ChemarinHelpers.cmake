@@ -15,6 +15,14 @@ function(_chemarin_offscreen out screen)
   endif()
 endfunction()
 
+# Seconds a test may take; the Windows build under wine is several times slower.
+if(NOT DEFINED CHEMARIN_TEST_TIMEOUT)
+  set(CHEMARIN_TEST_TIMEOUT 300)
+endif()
+
+# Tests named in CHEMARIN_TESTS_LEFT_OUT (a platform that cannot build them)
+# keep their target, unbuilt, so their CMakeLists stays the same, and run no test.
+
 # chemarin_add_gtest(name SOURCES ... LIBS ...)
 #   A GoogleTest program run by CTest as one test.
 function(chemarin_add_gtest name)
@@ -22,10 +30,14 @@ function(chemarin_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} chemarin_test_support GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(name IN_LIST CHEMARIN_TESTS_LEFT_OUT)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   _chemarin_test_environment(environment offscreen)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${environment}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
+    ENVIRONMENT "${environment}" LABELS "unit;${ARG_LABELS}" TIMEOUT ${CHEMARIN_TEST_TIMEOUT})
 endfunction()
 
 # chemarin_add_qtest(name SOURCES ... LIBS ... [SCREEN file.json])
@@ -36,11 +48,15 @@ function(chemarin_add_qtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} chemarin_test_support Qt6::Test)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(name IN_LIST CHEMARIN_TESTS_LEFT_OUT)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   _chemarin_offscreen(platform "${ARG_SCREEN}")
   _chemarin_test_environment(environment "${platform}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${environment}" LABELS "widgets;${ARG_LABELS}" TIMEOUT 300)
+    ENVIRONMENT "${environment}" LABELS "widgets;${ARG_LABELS}" TIMEOUT ${CHEMARIN_TEST_TIMEOUT})
 endfunction()
 
 # chemarin_add_scaled_test(name OF program SCALE factor [SCREEN file.json] [ARGS ...])
@@ -48,9 +64,13 @@ endfunction()
 #   screen SCREEN describes when given; ARGS picks test functions.
 function(chemarin_add_scaled_test name)
   cmake_parse_arguments(ARG "" "OF;SCALE;SCREEN" "ARGS" ${ARGN})
+  if(ARG_OF IN_LIST CHEMARIN_TESTS_LEFT_OUT)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${ARG_OF} ${ARG_ARGS})
   _chemarin_offscreen(platform "${ARG_SCREEN}")
   _chemarin_test_environment(environment "${platform}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${environment};QT_SCALE_FACTOR=${ARG_SCALE}" LABELS "widgets" TIMEOUT 300)
+    ENVIRONMENT "${environment};QT_SCALE_FACTOR=${ARG_SCALE}" LABELS "widgets"
+    TIMEOUT ${CHEMARIN_TEST_TIMEOUT})
 endfunction()

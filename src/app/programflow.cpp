@@ -22,6 +22,7 @@
 #include "settingsstore.h"
 #include "signindialog.h"
 #include "splashwindow.h"
+#include "systemservices.h"
 #include "testengine.h"
 #include "testwindow.h"
 #include "viewerdialogs.h"
@@ -51,10 +52,11 @@ ProgramServices ProgramServices::system(const QString& applicationName) {
         s.store = std::make_unique<IniSettingsStore>(applicationName);
     }
     s.catalogue = std::make_unique<ElementCatalogue>();
-    s.layouts = std::make_unique<ProgramKeyboard>();
+    s.layouts = SystemServices::keyboard();
     s.random = std::make_unique<SystemRandomSource>();
     s.pause = std::make_unique<WindowSystemPause>();
-    s.help = std::make_unique<ChmHelpViewer>();
+    s.help = SystemServices::helpViewer();
+    if (!s.help) s.help = std::make_unique<ChmHelpViewer>();
     s.opacity = std::make_unique<QtWindowOpacity>();
     s.messages = std::make_unique<QtMessageBoxes>();
     s.viewerDialogs = std::make_unique<StandardViewerDialogs>();

@@ -8,6 +8,8 @@
 #include "keytranslation.h"
 #ifdef CHEMARIN_HAS_XCB
 #include "x11keyboard.h"
+#if defined(Q_OS_WIN)
+#include "keyboard_win.h"
 #endif
 
 namespace {
@@ -94,7 +96,7 @@ int ProgramKeyboard::nativeKeyCode(const QKeyEvent& event) {
 bool ProgramKeyboard::capsLockOn(const QKeyEvent& event) {
 #if defined(Q_OS_WIN)
     Q_UNUSED(event);
-    return false;
+    return WindowsKeyboard::capsLockToggled();
 #else
     // X11 and Wayland (xkb) report the lock modifier as bit 1 of the state.
     return (event.nativeModifiers() & 0x2) != 0;

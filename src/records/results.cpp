@@ -20,6 +20,9 @@
 
 #include <cerrno>
 #endif
+#ifdef Q_OS_WIN
+#include "recordslock_win.h"
+#endif
 
 using namespace RecordScan;
 
@@ -39,6 +42,18 @@ void syncFolder(const QString& folder) {
 }
 
 const QString kTempArchivePattern = QStringLiteral("Results-archive.*.tmp");
+
+#ifndef Q_OS_UNIX
+// Hands what was written to the disk where the platform says how.
+bool syncToDisk(QFile& file) {
+#ifdef Q_OS_WIN
+    return flushFileToDisk(file);
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+#endif
 
 // A rotation of an older program that died half-way left its temporary
 // archive behind; the records it held are still in the results file, so it
@@ -340,7 +355,7 @@ RecordsResult appendRecord(const QString& path, const QString& plainRecord, int 
         return {false,
                 describe(QStringLiteral("Не вдалося записати результат у файл"), path, reason)};
     }
-    if (!file.flush()) {
+    if (!file.flush() || !syncToDisk(file)) {
         return {false, describe(QStringLiteral("Не вдалося зберегти файл результатів на диск"),
                                 path, file.errorString())};
     }
@@ -523,7 +538,7 @@ RotationResult rotateResultsFile(const QString& path, int key,
                          : basePath.chopped(4) + QStringLiteral(" (%1).sum").arg(attempt);
         QFile out(candidate);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
-        if (out.write(archive) != archive.size() || !out.flush()) {
+        if (out.write(archive) != archive.size() || !out.flush() || !syncToDisk(out)) {
             const QString reason = out.errorString();
             out.remove();
             return {false,

@@ -15,6 +15,11 @@
 #endif
 
 #include "recordscan.h"
+#ifdef Q_OS_WIN
+#include <QDir>
+
+#include "recordslock_win.h"
+#endif
 
 QString systemErrorText(int error) {
 #ifdef Q_OS_UNIX
@@ -177,6 +182,29 @@ QString ResultsLock::whyNotLockable(const QString& path) {
                                     systemErrorText(errno));
     }
     ::close(fd);
+    return {};
+}
+
+#elif defined(Q_OS_WIN)
+
+// LockFileEx on the same hidden lock file; SMB shares carry it between machines.
+ResultsLock::ResultsLock(const QString& path, const LockWait& wait)
+    : m_windowsLock(std::make_unique<WindowsRecordsLock>()) {
+    Q_UNUSED(wait);
+    QString reason;
+    m_locked = m_windowsLock->acquire(lockPathFor(path), &reason);
+    if (!m_locked) {
+        m_failure = QStringLiteral("Не вдалося заблокувати файл результатів %1: %2")
+                        .arg(QDir::toNativeSeparators(lockPathFor(path)), reason);
+    }
+}
+ResultsLock::~ResultsLock() { release(); }
+void ResultsLock::release() {
+    m_windowsLock->release();
+    m_locked = false;
+}
+QString ResultsLock::whyNotLockable(const QString& path) {
+    Q_UNUSED(path);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 // How long a copy waits for the results lock: it says so once the wait gets
 // long, and gives up with a message after a bound, so that a stopped or
@@ -22,6 +23,8 @@ struct LockWait {
 // which NFS and SMB mounts carry between machines. It goes with its holder's
 // process, so a crash leaves nothing stale. The lock file stays: deleting it
 // would let two copies lock two different files.
+class WindowsRecordsLock;
+
 class ResultsLock {
 public:
     ResultsLock(const QString& resultsPath, const LockWait& wait);
@@ -43,6 +46,9 @@ public:
 
 private:
     int m_fd = -1;
+#ifdef Q_OS_WIN
+    std::unique_ptr<WindowsRecordsLock> m_windowsLock;
+#endif
     bool m_locked = false;
     bool m_busy = false;
     QString m_failure;

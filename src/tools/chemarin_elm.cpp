@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "buildconfig.h"
+#include "consolemode.h"
 #include "cp1251.h"
 #include "datafile.h"
 
@@ -101,6 +102,7 @@ int decode(const QStringList& args) {
     const QByteArray decoded = decodeElementBytes(file.readAll(), &error);
     const QByteArray text =
         Cp1251::decode(decoded).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+    useBinaryStandardOutput();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     return error.isEmpty() ? 0 : fail(error);
 }

@@ -1,0 +1,3 @@
+#include "consolemode.h"
+
+void useBinaryStandardOutput() {}
