@@ -8,6 +8,7 @@
 #include "keytranslation.h"
 #ifdef CHEMARIN_HAS_XCB
 #include "x11keyboard.h"
+#endif
 #if defined(Q_OS_WIN)
 #include "keyboard_win.h"
 #endif
