@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "layoutidentifiers.h"
+#include "keyboardlayouts.h"
 
 namespace {
 

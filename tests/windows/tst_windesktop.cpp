@@ -14,7 +14,7 @@
 #include "fileattributes.h"
 #include "htmlhelp_win.h"
 #include "keyboard_win.h"
-#include "layoutidentifiers.h"
+#include "keyboardlayouts.h"
 #include "logonname.h"
 #include "programkeyboard.h"
 
