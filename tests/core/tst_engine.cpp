@@ -366,6 +366,9 @@ TEST_F(Engine, UnloadDropsDecodedTextAndRestoresStartLayout) {
 // Another account may plant "DATA~" in a shared folder as a link to a file of
 // whoever starts the program next: loading and unloading must not touch it.
 TEST_F(Engine, PlantedDecodedFileLinkIsNotFollowed) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "symbolic links are a POSIX attack; Windows makes .lnk shortcuts of them";
+#endif
     QTemporaryDir victimDir;
     const QString victim = QDir(victimDir.path()).filePath("private.txt");
     ASSERT_TRUE(writeBytes(victim, "the teacher's own text"));

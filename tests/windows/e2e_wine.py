@@ -150,10 +150,10 @@ if "\r\r\n" in text:
 rows = list(csv.reader(io.StringIO(text)))[1:]
 if len(rows) != 1:
     fail(f"expected one test in the results, got {rows}")
-_, school_class, surname, first_name, start, tasks, correct, grade, finished = rows[0]
+_, school_class, surname, first_name, start, tasks, correct, grade, finished, state = rows[0]
 if (school_class, surname, first_name) != PUPIL:
     fail(f"header record {rows[0]}")
-if (tasks, correct, grade) != ("1", "0", "1") or not start or not finished:
+if (tasks, correct, grade, state) != ("1", "0", "1", "завершено") or not start or not finished:
     fail(f"final record {rows[0]}")
 keep = os.environ.get("CHEMARIN_KEEP_RESULTS")
 if keep:

@@ -123,7 +123,9 @@ void TstWinDesktop::windowsScanCodesTranslate() {
     if (WindowsKeyboard::capsLockToggled()) QSKIP("Caps Lock is on");
     const QKeyEvent event(QEvent::KeyPress, 0, Qt::KeyboardModifiers(modifiers), scanCode, 0, 0,
                           typed);
-    QCOMPARE(ProgramKeyboard::translateKey(event, layout), expected);
+    const std::optional<KeyboardLayout> task = layoutFromIdentifier(layout);
+    QVERIFY(task);
+    QCOMPARE(ProgramKeyboard::translateKey(event, *task), expected);
 }
 
 void TstWinDesktop::capsLockFromTheKeyboardState() {
@@ -139,7 +141,7 @@ void TstWinDesktop::capsLockFromTheKeyboardState() {
     const QKeyEvent event(QEvent::KeyPress, Qt::Key_Semicolon, Qt::NoModifier, 0x27, VK_OEM_1, 0,
                           QStringLiteral(";"));
     QCOMPARE(ProgramKeyboard::capsLockOn(event), !before);
-    QCOMPARE(ProgramKeyboard::translateKey(event, QStringLiteral("00000422")),
+    QCOMPARE(ProgramKeyboard::translateKey(event, KeyboardLayout::Ukrainian),
              before ? QStringLiteral("ж") : QStringLiteral("Ж"));
     pressCapsLock();
     QTRY_COMPARE(WindowsKeyboard::capsLockToggled(), before);
