@@ -29,7 +29,10 @@ deb="$(ls "$lean"/chemarin_*.deb)"
 [ ! -e "$lean/tests" ] && [ ! -e "$lean/bench" ] || fail "the program-only build built tests or benchmarks"
 # The results writer ships when the build has it.
 has_writer=0
-cmake --build "$lean" --target help 2>/dev/null | grep -q '^chemarin-journal:' && has_writer=1
+# Listed whole before searching: grep -q stopping early would make the listing
+# fail with SIGPIPE, and pipefail would then hide the match.
+targets=$(cmake --build "$lean" --target help 2>/dev/null || true)
+grep -q '^chemarin-journal:' <<<"$targets" && has_writer=1
 
 # A plain install from the program-only build strips too.
 DESTDIR="$work/plain" cmake --install "$lean" >/dev/null
@@ -114,7 +117,7 @@ printf '[Class]\nFolder=/var/lib/chemarin/class\n' | cmp -s - "$x/etc/chemarin/c
 for f in Chemarin chemarin-results; do
   file "$x/usr/bin/$f" | grep -q ', stripped' || fail "$f is not stripped"
 done
-zcat "$x/usr/share/doc/chemarin/changelog.Debian.gz" | head -n 1 | grep -q "^chemarin ($version) " ||
+zcat "$x/usr/share/doc/chemarin/changelog.Debian.gz" | sed -n 1p | grep -q "^chemarin ($version) " ||
   fail "changelog.Debian.gz does not start with this version"
 desktop="$x/usr/share/applications/org.chemarin.Chemarin.desktop"
 out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate failed: $desktop"
